@@ -1,0 +1,45 @@
+# Small helpers shared by the test and benchmark folders.
+
+# keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# Builds one GoogleTest executable and registers each of its cases with ctest.
+# Label "display" marks tests that need an X server (DISPLAY set); label "tsan"
+# marks tests worth running again in the ThreadSanitizer build.
+function(keltrane_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    KELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KELTRANE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+    KELTRANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# keltrane_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# Benchmarks print their figures; they are built with the project but never run by ctest.
+function(keltrane_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE
+    KELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KELTRANE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
+endfunction()
+
+# keltrane_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# libFuzzer target; only built with -DKELTRANE_FUZZ=ON and clang.
+function(keltrane_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KELTRANE_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

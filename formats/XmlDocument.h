@@ -1,0 +1,74 @@
+// XmlDocument: the cursor-style XML reader and writer behind every XML file the
+// program reads or writes (catalogue, layouts, profile and macro files).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keltrane {
+
+// Texts are UTF-8 in memory. Positions always refer to the current level: the
+// children of the parent position, or the top level when there is none.
+// Nothing throws; every operation reports failure through its result.
+class XmlDocument {
+public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // Reads the file, decodes it (byte-order mark, declared encoding, UTF-8
+    // by default), replaces the text, resets the positions and parses.
+    // True only when the file was read and the document is well formed.
+    bool LoadFile(const std::string& path);
+
+    // Replaces the text, clears the result, parses and resets the positions.
+    // Returns whether the new text is well formed.
+    bool SetDocumentText(std::string_view text);
+
+    // Searches forward from the element after the main position (from the
+    // first element of the level when there is none) for an element of the
+    // current level named exactly `name`. On failure nothing moves.
+    bool FindElement(std::string_view name);
+
+    // The main position becomes the parent; the next FindElement searches its
+    // children from the first. False (nothing moves) when there is no main position.
+    bool EnterElement();
+
+    // Back to the parent level; the element left becomes the main position.
+    // False when there is no parent position.
+    bool LeaveElement();
+
+    // Decoded value of the attribute of the element at the main position;
+    // empty when there is no main position or no such attribute.
+    std::string GetAttribute(std::string_view name) const;
+
+    // Appends an empty element at the current level after the main position
+    // (as first child right after EnterElement) and makes it the main position.
+    bool AddElement(std::string_view name);
+
+    // Adds or replaces an attribute of the element at the main position; the
+    // five special characters of the value are escaped.
+    bool SetAttribute(std::string_view name, std::string_view value);
+
+    // Writes the text in the encoding its declaration names (UTF-8 when none),
+    // without byte-order mark. True when the whole text was written.
+    bool SaveFile(const std::string& path);
+
+    // The whole document text (UTF-8) as it would be written.
+    const std::string& GetDocumentText() const;
+
+    // Words describing what the last load, parse or save found (diagnostics only).
+    const std::string& GetResult() const;
+
+    // Whether the last parse found exactly one root and no error.
+    bool IsWellFormed() const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+}  // namespace keltrane

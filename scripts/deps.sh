@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Keltrane need,
+# skipping the apt work entirely when every package is already present.
+# This is the one list of packages of the project.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  clang libclang-rt-14-dev
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  # program libraries
+  libsqlite3-dev libhidapi-dev libudev-dev libevdev-dev
+  libgtk-3-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
+  libxkbcommon-dev libx11-dev libxtst-dev libxi-dev
+  libcurl4-openssl-dev zlib1g-dev libminizip-dev libpulse-dev
+  libayatana-appindicator3-dev
+  # fonts: a free fallback face for the toolkit's default text
+  fonts-noto-cjk fonts-dejavu-core fonts-open-sans fontconfig
+  # skin generator
+  python3 python3-cairo
+  # services and tools the tests start
+  xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
