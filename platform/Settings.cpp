@@ -1,0 +1,140 @@
+// Settings key file on GKeyFile.
+#include "platform/Settings.h"
+
+#include "platform/Paths.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace keltrane::platform {
+
+namespace {
+constexpr const char* kGroup = "Settings";
+
+bool FileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR); }
+
+int ParseDecimal(const char* text) {
+    if (!text) return 0;
+    // Leading decimal digits with an optional sign, as the original conversion read them.
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text) return 0;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int>(v);
+}
+}  // namespace
+
+std::string ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    }
+    if (base.back() != '/') base.push_back('/');
+    return base;
+}
+
+std::string SettingsFilePath(const std::string& deviceName) {
+    return ConfigHome() + (deviceName.empty() ? std::string("keltrane") : deviceName) + "/settings.conf";
+}
+
+int ReadSetting(const std::string& deviceName, const std::string& valueName) {
+    std::string path = SettingsFilePath(deviceName);
+    if (!FileExists(path)) {
+        std::string folder = path.substr(0, path.rfind('/'));
+        if (EnsureDirectory(folder)) {
+            std::string header = std::string("[") + kGroup + "]\n";
+            g_file_set_contents(path.c_str(), header.c_str(), -1, nullptr);
+        }
+        return 0;
+    }
+    GKeyFile* kf = g_key_file_new();
+    int result = 0;
+    if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gchar* value = g_key_file_get_value(kf, kGroup, valueName.c_str(), nullptr);
+        result = ParseDecimal(value);
+        g_free(value);
+    }
+    g_key_file_free(kf);
+    return result;
+}
+
+bool WriteSetting(const std::string& deviceName, const std::string& valueName, const std::string& text) {
+    std::string path = SettingsFilePath(deviceName);
+    if (!FileExists(path)) return false;
+    GKeyFile* kf = g_key_file_new();
+    // A damaged file is replaced by one holding the new value rather than refusing every write.
+    g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    g_key_file_set_value(kf, kGroup, valueName.c_str(), text.c_str());
+    gboolean ok = g_key_file_save_to_file(kf, path.c_str(), nullptr);
+    g_key_file_free(kf);
+    return ok;
+}
+
+bool WriteLanguageId(const std::string& deviceName, int lcid) {
+    return WriteSetting(deviceName, kSettingLanguage, std::to_string(lcid));
+}
+
+std::string AutostartEntryPath(const std::string& deviceName) {
+    return ConfigHome() + "autostart/" + deviceName + ".desktop";
+}
+
+bool AutostartState(const std::string& deviceName) {
+    return !deviceName.empty() && FileExists(AutostartEntryPath(deviceName));
+}
+
+namespace {
+// Quotes an Exec argument as the desktop entry format asks: double quotes
+// around it, with '"', '`', '$' and '\' escaped; '%' doubled in every case.
+std::string QuoteExecArgument(const std::string& arg) {
+    bool needsQuotes = arg.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+    std::string out;
+    if (needsQuotes) out.push_back('"');
+    for (char c : arg) {
+        if (c == '%') { out += "%%"; continue; }
+        if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\')) out.push_back('\\');
+        out.push_back(c);
+    }
+    if (needsQuotes) out.push_back('"');
+    return out;
+}
+
+// Escapes a value for the key file syntax (backslashes and line breaks).
+std::string EscapeValue(const std::string& v) {
+    std::string out;
+    for (char c : v) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else out.push_back(c);
+    }
+    return out;
+}
+}  // namespace
+
+bool ApplyAutostart(const std::string& deviceName, bool on, const std::string& executablePath) {
+    if (deviceName.empty()) return false;
+    std::string path = AutostartEntryPath(deviceName);
+    if (!on) return std::remove(path.c_str()) == 0 || errno == ENOENT;
+    if (!EnsureDirectory(ConfigHome() + "autostart")) return false;
+    std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(deviceName) +
+                        "\nExec=" + EscapeValue(QuoteExecArgument(executablePath)) +
+                        "\nIcon=keltrane\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    return g_file_set_contents(path.c_str(), entry.c_str(), -1, nullptr);
+}
+
+std::string ExecutablePath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace keltrane::platform
