@@ -10,7 +10,7 @@ namespace keltrane {
 // missing or unreadable. Names the single-instance lock, the settings file, the
 // autostart entry, the data folder and the main window's title.
 // Set on the main thread at start-up; read from any thread afterwards.
-const std::string& DeviceName();
+std::string DeviceName();
 void SetDeviceName(const std::string& name);
 
 // The current language id (1033 English, 1046 Brazilian Portuguese). 1033 at

@@ -18,3 +18,8 @@ std::string LanguageString(const char* section, int key);
 inline std::string LanguageText(int key) { return LanguageString(kDialogSection, key); }
 
 }  // namespace keltrane
+
+namespace keltrane {
+// Module folder + "language/<lcid>.lan".
+std::string LanguageFilePath(int lcid);
+}  // namespace keltrane

@@ -1,0 +1,40 @@
+// Program entry: device name, single instance, folders, language, main window.
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+namespace keltrane {
+
+// Where the main window registers what a later start of the program does to
+// it ("come forward"). Set on the window thread, called on the listener thread.
+class ActivationHook {
+public:
+    void Set(std::function<void()> handler) {
+        std::lock_guard lock(m_mutex);
+        m_handler = std::move(handler);
+    }
+    void Call() {
+        std::lock_guard lock(m_mutex);
+        if (m_handler) m_handler();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::function<void()> m_handler;  // guarded by m_mutex
+};
+
+// Runs the main window until it closes; the window sets `hook` once it can be
+// brought forward. Returns when the window's loop ends.
+using MainWindowRunner = std::function<void(ActivationHook& hook)>;
+
+// The start-up sequence. Returns 1 after a normal run and 0 when another copy
+// was already running (that copy is asked to come forward).
+int RunProgram(int argc, char** argv, const MainWindowRunner& runMainWindow);
+
+// Stand-in main window until the real one exists: keeps the program running
+// until it receives SIGTERM or SIGINT, and says on standard error when it is
+// asked to come forward.
+void RunPlaceholderWindow(ActivationHook& hook);
+
+}  // namespace keltrane

@@ -1,0 +1,6 @@
+# Copies the data folders that exist from SRC to DST (script mode).
+foreach(dir layouts language skins)
+  if(EXISTS ${SRC}/${dir})
+    file(COPY ${SRC}/${dir} DESTINATION ${DST})
+  endif()
+endforeach()

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds Keltrane and runs every test: the normal build, then an ASan/UBSan build
+# (clang) with the fuzz targets run for about a minute in all, then a
+# ThreadSanitizer build for the threaded parts (tests labelled "tsan").
+# Installs missing Debian packages first and starts the services tests need.
+#   KELTRANE_QUICK=1   only the normal build and its tests
+#   FUZZ_SECONDS=N     total fuzzing time (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/deps.sh
+# shellcheck source=services.sh
+source scripts/services.sh
+start_xvfb
+
+jobs=$(nproc)
+
+echo "== build"
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "${KELTRANE_QUICK:-0}" = "1" ]; then exit 0; fi
+
+echo "== ASan/UBSan build with fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja \
+  -DKELTRANE_SANITIZE=address -DKELTRANE_FUZZ=ON -DKELTRANE_BENCH=OFF >/dev/null
+cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+fuzzers=()
+if [ -d build-asan/fuzz ]; then
+  for f in build-asan/fuzz/*; do [ -x "$f" ] && fuzzers+=("$f"); done
+fi
+if [ ${#fuzzers[@]} -gt 0 ]; then
+  total=${FUZZ_SECONDS:-60}
+  each=$(( total / ${#fuzzers[@]} )); [ "$each" -lt 10 ] && each=10
+  for f in "${fuzzers[@]}"; do
+    name=$(basename "$f")
+    corpus_src=$(find "$root/tests" -type d -path "*/corpus/$name" -o -type d -name "${name}_corpus" 2>/dev/null | head -n1)
+    work=$(mktemp -d)
+    [ -n "$corpus_src" ] && cp -r "$corpus_src/." "$work/"
+    echo "== fuzz $name for ${each}s"
+    "$f" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+    rm -rf "$work"
+  done
+fi
+
+echo "== ThreadSanitizer build"
+cmake -S . -B build-tsan -G Ninja -DKELTRANE_SANITIZE=thread -DKELTRANE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
