@@ -246,12 +246,18 @@ def g_vol_mute(cr):
 
 
 def g_refresh(cr):
+    # An open circle run clockwise from three o'clock round to one o'clock, ending in an arrow.
+    r = 7.0
+    start, end = math.radians(10), math.radians(300)
     cr.new_sub_path()
-    cr.arc(12, 12, 7, math.radians(-50), math.radians(250))
+    cr.arc(12, 12, r, start, end)
     cr.stroke()
-    a = math.radians(-50)
-    tip = (12 + 7 * math.cos(a), 12 + 7 * math.sin(a))
-    _poly(cr, [(tip[0] - 5.2, tip[1] - 0.6), tip, (tip[0] + 0.4, tip[1] - 5.2)])
+    px, py = 12 + r * math.cos(end), 12 + r * math.sin(end)
+    tx, ty = -math.sin(end), math.cos(end)      # direction of travel
+    nx, ny = math.cos(end), math.sin(end)       # outward
+    tip = (px + tx * 1.0, py + ty * 1.0)
+    _poly(cr, [(tip[0] - tx * 4.0 + nx * 3.2, tip[1] - ty * 4.0 + ny * 3.2), tip,
+               (tip[0] - tx * 4.0 - nx * 3.2, tip[1] - ty * 4.0 - ny * 3.2)])
     cr.stroke()
 
 

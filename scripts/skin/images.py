@@ -76,8 +76,8 @@ def flat_button(glyph, glyph_size=20, stroke=1.8, danger=False, radius=4.0):
 
 
 def edit_frame(cr, w, h, state, radius=3.0):
-    fill = [BG1, BG1, 0x111821, DISABLED_BG][state]
-    border = [BORDER, BORDER_HI, RED, 0x1A2029][state]
+    fill = [BG1, BG1, 0x111821, 0x0A0D11][state]
+    border = [0x333E4C, 0x6A7684, RED, 0x161B22][state]
     plate(cr, 0, 0, w, h, radius, fill, fill, border)
 
 
