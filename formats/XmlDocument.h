@@ -24,6 +24,11 @@ public:
     // True only when the file was read and the document is well formed.
     bool LoadFile(const std::string& path);
 
+    // LoadFile's work on bytes already in memory: decodes them the same way,
+    // replaces the text, resets the positions and parses. Returns whether the
+    // document is well formed.
+    bool LoadBytes(std::string_view bytes);
+
     // Replaces the text, clears the result, parses and resets the positions.
     // Returns whether the new text is well formed.
     bool SetDocumentText(std::string_view text);
@@ -32,6 +37,10 @@ public:
     // first element of the level when there is none) for an element of the
     // current level named exactly `name`. On failure nothing moves.
     bool FindElement(std::string_view name);
+
+    // Like FindElement, but takes the next element of the current level
+    // whatever its name. False (nothing moves) when there is none.
+    bool FindElement();
 
     // The main position becomes the parent; the next FindElement searches its
     // children from the first. False (nothing moves) when there is no main position.
@@ -44,6 +53,13 @@ public:
     // Decoded value of the attribute of the element at the main position;
     // empty when there is no main position or no such attribute.
     std::string GetAttribute(std::string_view name) const;
+
+    // Tag name of the element at the main position; empty when there is none.
+    std::string GetTagName() const;
+
+    // Names of the attributes of the element at the main position, in document
+    // order; empty when there is no main position.
+    std::vector<std::string> GetAttributeNames() const;
 
     // Appends an empty element at the current level after the main position
     // (as first child right after EnterElement) and makes it the main position.

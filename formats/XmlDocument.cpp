@@ -1,0 +1,902 @@
+// XmlDocument: the document text, its element index, the cursor and the edits
+// that keep text and index in step.
+#include "formats/XmlDocument.h"
+
+#include "formats/XmlEncoding.h"
+#include "formats/XmlEntities.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace keltrane {
+namespace {
+
+using Handle = std::uint32_t;
+
+// The index addresses the text with 32-bit offsets; longer texts are refused.
+constexpr std::size_t kMaxTextSize = 0xFFFFFF00u;
+// An end tag that does not close the innermost open element is looked for
+// this deep in the open elements at most, which keeps parsing linear.
+constexpr std::size_t kMaxEndTagSearch = 256;
+// Written files indent two spaces per level, up to this many levels.
+constexpr std::size_t kMaxIndentLevels = 32;
+constexpr char kLineBreak[] = "\r\n";
+constexpr std::size_t kLineBreakSize = 2;
+
+// Parse problems, kept as bits and turned into result words after the parse.
+enum ParseFlag : std::uint32_t {
+    kFirstTagSyntax = 1u << 0,
+    kDoctypeTagSyntax = 1u << 1,
+    kExclamationTagSyntax = 1u << 2,
+    kCommentTagSyntax = 1u << 3,
+    kCdataSectionSyntax = 1u << 4,
+    kUnendedStartTag = 1u << 5,
+    kLoneEndTag = 1u << 6,
+    kRootHasSibling = 1u << 7,
+    kNoRootElement = 1u << 8,
+    kTagSyntax = 1u << 9,
+};
+
+constexpr std::pair<ParseFlag, const char*> kParseWords[] = {
+    {kFirstTagSyntax, "first_tag_syntax"},
+    {kTagSyntax, "tag_syntax"},
+    {kDoctypeTagSyntax, "doctype_tag_syntax"},
+    {kExclamationTagSyntax, "exclamation_tag_syntax"},
+    {kCommentTagSyntax, "comment_tag_syntax"},
+    {kCdataSectionSyntax, "cdata_section_syntax"},
+    {kUnendedStartTag, "unended_start_tag"},
+    {kLoneEndTag, "lone_end_tag"},
+    {kRootHasSibling, "root_has_sibling"},
+    {kNoRootElement, "no_root_element"},
+};
+
+// Node flag: the element is an empty-element tag ("<a/>"); its end offsets
+// then equal the end of the start tag.
+constexpr std::uint8_t kEmptyTag = 1;
+
+// One element of the index. Offsets are into the UTF-8 text. Entry 0 stands
+// for the document itself: its children are the top-level elements, and the
+// handle 0 means "none" for every position.
+struct Node {
+    std::uint32_t start = 0;     // '<' of the start tag
+    std::uint32_t tagEnd = 0;    // just after the start tag's '>'
+    std::uint32_t endStart = 0;  // '<' of the end tag (where the content ends)
+    std::uint32_t end = 0;       // just after the end tag's '>'
+    std::uint32_t nameLen = 0;
+    Handle parent = 0;
+    Handle firstChild = 0;
+    Handle lastChild = 0;
+    Handle prev = 0;
+    Handle next = 0;
+    std::uint8_t flags = 0;
+};
+
+// Characters that end a tag name.
+constexpr std::array<bool, 256> MakeNameStops() {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view(" \t\n\r<>=\\/?!\"';")) t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kNameStop = MakeNameStops();
+
+// Characters that end an attribute name.
+constexpr std::array<bool, 256> MakeAttributeStops() {
+    std::array<bool, 256> t{};
+    for (unsigned char c : std::string_view(" \t\n\r<>=/\"'")) t[c] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kAttributeStop = MakeAttributeStops();
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A name the writer may put into a tag: not empty, none of the characters that
+// end names, no '&' and no control character.
+bool IsWritableName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        if (kNameStop[c] || kAttributeStop[c] || c == '&' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+// One attribute found in a start tag; offsets into the text.
+struct AttributeSpan {
+    std::size_t nameBegin = 0;
+    std::size_t nameEnd = 0;
+    std::size_t valueBegin = 0;  // value without its quotes
+    std::size_t valueEnd = 0;
+    std::size_t spanEnd = 0;  // just after the value and its closing quote
+    bool hasValue = false;
+};
+
+// Steps through the attributes of a start tag between the tag name and the
+// closing '>' (or "/>"). Quoted text is skipped as a whole, as the parser does.
+class AttributeScanner {
+public:
+    AttributeScanner(const char* text, std::size_t from, std::size_t limit)
+        : m_p(text), m_pos(from), m_limit(limit), m_lastEnd(from) {}
+
+    bool Next(AttributeSpan& a) {
+        while (true) {
+            while (m_pos < m_limit && IsSpace(m_p[m_pos])) ++m_pos;
+            if (m_pos >= m_limit) return false;
+            char c = m_p[m_pos];
+            if (c == '"' || c == '\'') {
+                m_pos = AfterQuote(m_pos);
+                continue;
+            }
+            if (kAttributeStop[static_cast<unsigned char>(c)]) {
+                ++m_pos;
+                continue;
+            }
+            a.nameBegin = m_pos;
+            while (m_pos < m_limit && !kAttributeStop[static_cast<unsigned char>(m_p[m_pos])])
+                ++m_pos;
+            a.nameEnd = m_pos;
+            a.hasValue = false;
+            a.valueBegin = a.valueEnd = a.spanEnd = a.nameEnd;
+            std::size_t k = m_pos;
+            while (k < m_limit && IsSpace(m_p[k])) ++k;
+            if (k < m_limit && m_p[k] == '=') {
+                ++k;
+                while (k < m_limit && IsSpace(m_p[k])) ++k;
+                a.hasValue = true;
+                if (k < m_limit && (m_p[k] == '"' || m_p[k] == '\'')) {
+                    a.valueBegin = k + 1;
+                    a.spanEnd = AfterQuote(k);
+                    a.valueEnd = (a.spanEnd <= m_limit && a.spanEnd > a.valueBegin &&
+                                  m_p[a.spanEnd - 1] == m_p[k])
+                                     ? a.spanEnd - 1
+                                     : a.spanEnd;
+                } else {
+                    a.valueBegin = k;
+                    while (k < m_limit && !IsSpace(m_p[k]) && m_p[k] != '>') ++k;
+                    a.valueEnd = a.spanEnd = k;
+                }
+                m_pos = a.spanEnd;
+            }
+            m_lastEnd = a.spanEnd;
+            return true;
+        }
+    }
+
+    // Just after the last attribute (or the tag name when there is none).
+    std::size_t LastEnd() const { return m_lastEnd; }
+
+private:
+    std::size_t AfterQuote(std::size_t quote) const {
+        if (quote + 1 >= m_limit) return m_limit;
+        const void* close = std::memchr(m_p + quote + 1, m_p[quote], m_limit - quote - 1);
+        return close ? static_cast<std::size_t>(static_cast<const char*>(close) - m_p) + 1
+                     : m_limit;
+    }
+
+    const char* m_p;
+    std::size_t m_pos;
+    std::size_t m_limit;
+    std::size_t m_lastEnd;
+};
+
+std::size_t CountCodePoints(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+struct XmlDocument::Impl {
+    std::string text;
+    std::vector<Node> nodes;  // nodes[0] is the document
+    Handle parentPos = 0;
+    Handle mainPos = 0;
+    Handle childPos = 0;
+    std::string result;
+    std::uint32_t parseFlags = 0;
+    bool wellFormed = false;
+
+    Impl() { Parse(); }
+
+    void AddWord(std::string_view word) {
+        if (!result.empty()) result.push_back(' ');
+        result.append(word);
+    }
+
+    void ResetPositions() { parentPos = mainPos = childPos = 0; }
+
+    std::string_view NameOf(Handle h) const {
+        const Node& n = nodes[h];
+        return std::string_view(text).substr(n.start + 1, n.nameLen);
+    }
+
+    bool NameEquals(Handle h, const char* name, std::size_t len) const {
+        const Node& n = nodes[h];
+        if (len == 0) return n.nameLen == 0;
+        return n.nameLen == len && std::memcmp(text.data() + n.start + 1, name, len) == 0;
+    }
+
+    // Where the attributes of element h end: its '>' or the '/' of "/>".
+    std::size_t AttributeLimit(Handle h) const {
+        const Node& n = nodes[h];
+        std::size_t limit = n.tagEnd - 1;
+        if ((n.flags & kEmptyTag) && limit >= n.start + 1 + n.nameLen + 1) --limit;
+        return limit;
+    }
+
+    AttributeScanner ScanAttributes(Handle h) const {
+        return AttributeScanner(text.data(), nodes[h].start + 1 + nodes[h].nameLen,
+                                AttributeLimit(h));
+    }
+
+    Handle Link(Handle parent, std::uint32_t start, std::uint32_t nameLen) {
+        Handle h = static_cast<Handle>(nodes.size());
+        Node& n = nodes.emplace_back();
+        n.start = start;
+        n.nameLen = nameLen;
+        n.parent = parent;
+        Node& p = nodes[parent];
+        if (p.lastChild) {
+            nodes[p.lastChild].next = h;
+            n.prev = p.lastChild;
+        } else {
+            p.firstChild = h;
+        }
+        p.lastChild = h;
+        return h;
+    }
+
+    // Builds the element index in one pass. Open elements are kept on an
+    // explicit stack, so nesting depth costs heap, never call stack.
+    void Parse() {
+        nodes.clear();
+        nodes.reserve(text.size() / 64 + 8);
+        nodes.emplace_back();
+        nodes[0].end = nodes[0].endStart = static_cast<std::uint32_t>(text.size());
+        parseFlags = 0;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        const std::string_view sv(text);
+        std::vector<Handle> open{0};
+        std::size_t roots = 0;
+        bool first = true;
+        std::size_t i = 0;
+        while (i < n) {
+            const void* lt = std::memchr(p + i, '<', n - i);
+            if (!lt) break;
+            i = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
+            const std::uint32_t tagSyntax = first ? kFirstTagSyntax : kTagSyntax;
+            first = false;
+            if (i + 1 >= n) {
+                parseFlags |= tagSyntax;
+                break;
+            }
+            const char c = p[i + 1];
+            if (c == '/') {
+                // End tag.
+                std::size_t nameStart = i + 2;
+                std::size_t k = nameStart;
+                while (k < n && !kNameStop[static_cast<unsigned char>(p[k])]) ++k;
+                const void* gt = std::memchr(p + k, '>', n - k);
+                if (!gt) {
+                    parseFlags |= tagSyntax;
+                    break;
+                }
+                std::size_t after = static_cast<std::size_t>(static_cast<const char*>(gt) - p) + 1;
+                std::size_t nameLen = k - nameStart;
+                std::size_t match = 0;
+                for (std::size_t s = open.size(); s > 1 && open.size() - s < kMaxEndTagSearch; --s) {
+                    if (NameEquals(open[s - 1], p + nameStart, nameLen)) {
+                        match = s - 1;
+                        break;
+                    }
+                }
+                if (match == 0) {
+                    parseFlags |= kLoneEndTag;
+                } else {
+                    while (open.size() - 1 > match) {
+                        Node& u = nodes[open.back()];
+                        u.endStart = u.end = static_cast<std::uint32_t>(i);
+                        parseFlags |= kUnendedStartTag;
+                        open.pop_back();
+                    }
+                    Node& e = nodes[open.back()];
+                    e.endStart = static_cast<std::uint32_t>(i);
+                    e.end = static_cast<std::uint32_t>(after);
+                    open.pop_back();
+                }
+                i = after;
+            } else if (c == '?') {
+                std::size_t end = sv.find("?>", i + 2);
+                if (end == std::string_view::npos) {
+                    parseFlags |= tagSyntax;
+                    break;
+                }
+                i = end + 2;
+            } else if (c == '!') {
+                if (sv.compare(i, 4, "<!--") == 0) {
+                    std::size_t end = sv.find("-->", i + 4);
+                    if (end == std::string_view::npos) {
+                        parseFlags |= kCommentTagSyntax;
+                        break;
+                    }
+                    i = end + 3;
+                } else if (sv.compare(i, 9, "<![CDATA[") == 0) {
+                    std::size_t end = sv.find("]]>", i + 9);
+                    if (end == std::string_view::npos) {
+                        parseFlags |= kCdataSectionSyntax;
+                        break;
+                    }
+                    if (open.size() == 1) parseFlags |= kCdataSectionSyntax;  // outside the root
+                    i = end + 3;
+                } else if (sv.compare(i, 9, "<!DOCTYPE") == 0) {
+                    std::size_t end = DoctypeEnd(i + 9);
+                    if (end == std::string_view::npos) {
+                        parseFlags |= kDoctypeTagSyntax;
+                        break;
+                    }
+                    if (roots > 0) parseFlags |= kDoctypeTagSyntax;  // must precede the root
+                    i = end + 1;
+                } else {
+                    parseFlags |= kExclamationTagSyntax;
+                    const void* gt = std::memchr(p + i + 2, '>', n - i - 2);
+                    if (!gt) break;
+                    i = static_cast<std::size_t>(static_cast<const char*>(gt) - p) + 1;
+                }
+            } else if (!kNameStop[static_cast<unsigned char>(c)]) {
+                // Start tag: the name, then anything up to the '>' outside quotes.
+                std::size_t k = i + 1;
+                while (k < n && !kNameStop[static_cast<unsigned char>(p[k])]) ++k;
+                std::size_t nameLen = k - i - 1;
+                std::size_t j = k;
+                bool broken = false;
+                while (j < n) {
+                    char ch = p[j];
+                    if (ch == '>') break;
+                    if (ch == '"' || ch == '\'') {
+                        const void* q = j + 1 < n ? std::memchr(p + j + 1, ch, n - j - 1) : nullptr;
+                        if (!q) {
+                            j = n;
+                            break;
+                        }
+                        j = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
+                        continue;
+                    }
+                    if (ch == '<') {
+                        broken = true;
+                        break;
+                    }
+                    ++j;
+                }
+                if (j >= n) {
+                    parseFlags |= tagSyntax;
+                    break;
+                }
+                if (broken) {
+                    // A '<' inside the tag: drop the tag, go on from that '<'.
+                    parseFlags |= tagSyntax;
+                    i = j;
+                    continue;
+                }
+                Handle parent = open.back();
+                if (parent == 0 && ++roots > 1) parseFlags |= kRootHasSibling;
+                Handle h = Link(parent, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(nameLen));
+                Node& e = nodes[h];
+                e.tagEnd = static_cast<std::uint32_t>(j + 1);
+                if (p[j - 1] == '/' && j - 1 >= k) {
+                    e.flags = kEmptyTag;
+                    e.endStart = e.end = e.tagEnd;
+                } else {
+                    open.push_back(h);
+                }
+                i = j + 1;
+            } else {
+                // '<' followed by blank or another character that cannot start a tag.
+                parseFlags |= tagSyntax;
+                ++i;
+            }
+        }
+        while (open.size() > 1) {
+            Node& u = nodes[open.back()];
+            u.endStart = u.end = static_cast<std::uint32_t>(n);
+            parseFlags |= kUnendedStartTag;
+            open.pop_back();
+        }
+        if (roots == 0) parseFlags |= kNoRootElement;
+        wellFormed = parseFlags == 0;
+        for (const auto& [flag, word] : kParseWords)
+            if (parseFlags & flag) AddWord(word);
+    }
+
+    // Offset of the '>' that closes a document type declaration whose keyword
+    // ends at `from`; npos when it is not closed. Quoted literals, the internal
+    // subset in brackets and comments inside it are skipped.
+    std::size_t DoctypeEnd(std::size_t from) const {
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::size_t depth = 0;
+        std::size_t k = from;
+        while (k < n) {
+            char ch = p[k];
+            if (ch == '"' || ch == '\'') {
+                const void* q = k + 1 < n ? std::memchr(p + k + 1, ch, n - k - 1) : nullptr;
+                if (!q) return std::string_view::npos;
+                k = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
+                continue;
+            }
+            if (ch == '[') {
+                ++depth;
+            } else if (ch == ']') {
+                if (depth > 0) --depth;
+            } else if (ch == '<' && depth > 0 && std::string_view(text).compare(k, 4, "<!--") == 0) {
+                std::size_t end = std::string_view(text).find("-->", k + 4);
+                if (end == std::string_view::npos) return std::string_view::npos;
+                k = end + 3;
+                continue;
+            } else if (ch == '>' && depth == 0) {
+                return k;
+            }
+            ++k;
+        }
+        return std::string_view::npos;
+    }
+
+    // ---- keeping the index in step with edits of the text ----
+
+    static void Move(std::uint32_t& offset, std::int64_t delta) {
+        offset = static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + delta);
+    }
+
+    void ShiftNode(Handle h, std::int64_t delta) {
+        Node& n = nodes[h];
+        Move(n.start, delta);
+        Move(n.tagEnd, delta);
+        Move(n.endStart, delta);
+        Move(n.end, delta);
+    }
+
+    // Moves element `root` and everything inside it, without recursion.
+    void ShiftSubtree(Handle root, std::int64_t delta) {
+        Handle h = root;
+        while (true) {
+            ShiftNode(h, delta);
+            if (nodes[h].firstChild) {
+                h = nodes[h].firstChild;
+                continue;
+            }
+            while (h != root && !nodes[h].next) h = nodes[h].parent;
+            if (h == root) return;
+            h = nodes[h].next;
+        }
+    }
+
+    // Moves everything that follows element `from` in the text: its later
+    // siblings, the end tags of its ancestors and their later siblings.
+    void ShiftFollowing(Handle from, std::int64_t delta) {
+        Handle h = from;
+        while (h != 0) {
+            for (Handle s = nodes[h].next; s; s = nodes[s].next) ShiftSubtree(s, delta);
+            Handle parent = nodes[h].parent;
+            if (parent == 0) break;
+            Move(nodes[parent].endStart, delta);
+            Move(nodes[parent].end, delta);
+            h = parent;
+        }
+        Move(nodes[0].endStart, delta);
+        Move(nodes[0].end, delta);
+    }
+
+    std::size_t Depth(Handle h) const {
+        std::size_t d = 0;
+        for (; h != 0; h = nodes[h].parent) ++d;
+        return d;
+    }
+
+    static std::string Indent(std::size_t levels) {
+        return std::string(std::min(levels, kMaxIndentLevels) * 2, ' ');
+    }
+
+    bool AddElement(std::string_view name) {
+        if (!IsWritableName(name)) return false;
+        const Handle parent = parentPos;
+        const Handle main = mainPos;
+        const std::size_t depth = Depth(parent);
+        const std::string indent = Indent(depth);
+        std::string tag;
+        tag.reserve(name.size() + 3);
+        tag.append("<").append(name).append("/>");
+        if (text.size() + tag.size() + 2 * indent.size() + name.size() + 16 > kMaxTextSize)
+            return false;
+
+        std::size_t newStart = 0;
+        Handle h = static_cast<Handle>(nodes.size());
+        nodes.emplace_back();
+        // nodes may have moved: take references only after emplace_back.
+        if (main != 0) {
+            // Next sibling after the main position.
+            std::string ins = kLineBreak + indent + tag;
+            std::size_t pos = nodes[main].end;
+            text.insert(pos, ins);
+            ShiftFollowing(main, static_cast<std::int64_t>(ins.size()));
+            newStart = pos + kLineBreakSize + indent.size();
+            Handle next = nodes[main].next;
+            nodes[h].prev = main;
+            nodes[h].next = next;
+            nodes[main].next = h;
+            if (next) {
+                nodes[next].prev = h;
+            } else {
+                nodes[parent].lastChild = h;
+            }
+        } else if (Handle first = nodes[parent].firstChild; first != 0) {
+            // First element of a level that already has elements.
+            std::string ins = tag + kLineBreak + indent;
+            std::size_t pos = nodes[first].start;
+            text.insert(pos, ins);
+            ShiftSubtree(first, static_cast<std::int64_t>(ins.size()));
+            ShiftFollowing(first, static_cast<std::int64_t>(ins.size()));
+            newStart = pos;
+            nodes[h].next = first;
+            nodes[first].prev = h;
+            nodes[parent].firstChild = h;
+        } else if (parent == 0) {
+            // The first element of the document goes at its end.
+            std::string ins;
+            if (!text.empty() && text.back() != '\n') ins = kLineBreak;
+            ins += tag + kLineBreak;
+            std::size_t pos = text.size();
+            text.append(ins);
+            Move(nodes[0].endStart, static_cast<std::int64_t>(ins.size()));
+            Move(nodes[0].end, static_cast<std::int64_t>(ins.size()));
+            newStart = pos + ins.size() - tag.size() - kLineBreakSize;
+            nodes[0].firstChild = nodes[0].lastChild = h;
+        } else {
+            // First child of an element that has none yet.
+            Node& pn = nodes[parent];
+            const std::string outer = Indent(depth - 1);
+            if (pn.flags & kEmptyTag) {
+                // "<p/>" becomes "<p>" child "</p>".
+                std::string pname(NameOf(parent));
+                std::string ins = ">" + (kLineBreak + indent) + tag + kLineBreak + outer + "</" + pname + ">";
+                std::size_t pos = pn.tagEnd - 2;
+                text.replace(pos, 2, ins);
+                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - 2;
+                pn.flags &= static_cast<std::uint8_t>(~kEmptyTag);
+                pn.tagEnd = static_cast<std::uint32_t>(pos + 1);
+                pn.end = static_cast<std::uint32_t>(pos + ins.size());
+                pn.endStart = static_cast<std::uint32_t>(pn.end - pname.size() - 3);
+                newStart = pos + 1 + kLineBreakSize + indent.size();
+                ShiftFollowing(parent, delta);
+            } else {
+                // Blank content is replaced, other content is kept before the child.
+                std::size_t from = pn.tagEnd;
+                std::size_t to = pn.endStart;
+                bool blank = std::all_of(text.begin() + from, text.begin() + to, IsSpace);
+                if (!blank) from = to;
+                std::string ins = kLineBreak + indent + tag + kLineBreak + outer;
+                text.replace(from, to - from, ins);
+                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(to - from);
+                Move(pn.endStart, delta);
+                Move(pn.end, delta);
+                newStart = from + kLineBreakSize + indent.size();
+                ShiftFollowing(parent, delta);
+            }
+            nodes[parent].firstChild = nodes[parent].lastChild = h;
+        }
+        Node& n = nodes[h];
+        n.parent = parent;
+        n.start = static_cast<std::uint32_t>(newStart);
+        n.tagEnd = n.endStart = n.end = static_cast<std::uint32_t>(newStart + tag.size());
+        n.nameLen = static_cast<std::uint32_t>(name.size());
+        n.flags = kEmptyTag;
+        mainPos = h;
+        childPos = 0;
+        return true;
+    }
+
+    bool SetAttribute(std::string_view name, std::string_view value) {
+        if (mainPos == 0 || !IsWritableName(name)) return false;
+        std::string quoted;
+        quoted.reserve(value.size() + 2);
+        quoted.push_back('"');
+        xml::AppendEscapedValue(quoted, value);
+        quoted.push_back('"');
+        if (text.size() + quoted.size() + name.size() + 2 > kMaxTextSize) return false;
+
+        AttributeScanner scan = ScanAttributes(mainPos);
+        AttributeSpan a;
+        std::size_t from = 0;
+        std::size_t to = 0;
+        std::string ins;
+        bool found = false;
+        while (scan.Next(a)) {
+            if (std::string_view(text).substr(a.nameBegin, a.nameEnd - a.nameBegin) == name) {
+                found = true;
+                break;
+            }
+        }
+        if (found && a.hasValue) {
+            // Replace the old value with its quotes (if it had them).
+            from = (a.valueBegin > 0 && (text[a.valueBegin - 1] == '"' || text[a.valueBegin - 1] == '\''))
+                       ? a.valueBegin - 1
+                       : a.valueBegin;
+            to = a.spanEnd;
+            ins = std::move(quoted);
+        } else if (found) {
+            from = to = a.nameEnd;
+            ins = "=" + quoted;
+        } else {
+            from = to = scan.LastEnd();
+            ins.reserve(name.size() + quoted.size() + 2);
+            ins.append(" ").append(name).append("=").append(quoted);
+        }
+        text.replace(from, to - from, ins);
+        const std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(to - from);
+        Node& n = nodes[mainPos];
+        Move(n.tagEnd, delta);
+        Move(n.endStart, delta);
+        Move(n.end, delta);
+        for (Handle c = n.firstChild; c; c = nodes[c].next) ShiftSubtree(c, delta);
+        ShiftFollowing(mainPos, delta);
+        return true;
+    }
+
+    bool Replace(std::string newText) {
+        if (newText.size() > kMaxTextSize) {
+            text.clear();
+            Parse();
+            ResetPositions();
+            AddWord("text_too_large");
+            return false;
+        }
+        text = std::move(newText);
+        Parse();
+        ResetPositions();
+        return wellFormed;
+    }
+};
+
+XmlDocument::XmlDocument() : m_impl(new Impl) { m_impl->result.clear(); }
+
+XmlDocument::~XmlDocument() { delete m_impl; }
+
+bool XmlDocument::LoadFile(const std::string& path) {
+    m_impl->result.clear();
+    std::string bytes;
+    bool readOk = false;
+    int err = 0;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (bytes.size() + got > kMaxTextSize) {
+                err = EFBIG;
+                break;
+            }
+            bytes.append(buffer, got);
+        }
+        if (err == 0 && std::ferror(f)) err = errno ? errno : EIO;
+        readOk = err == 0;
+        std::fclose(f);
+    } else {
+        err = errno;
+    }
+    if (!readOk) {
+        m_impl->Replace(std::string());
+        m_impl->result.clear();
+        m_impl->AddWord("file_error");
+        m_impl->AddWord(std::strerror(err));
+        return false;
+    }
+    return LoadBytes(bytes);
+}
+
+bool XmlDocument::LoadBytes(std::string_view bytes) {
+    xml::DecodeReport report;
+    std::string decoded = xml::DecodeXmlBytes(bytes, report);
+    Impl& d = *m_impl;
+    d.result.clear();
+    d.AddWord("read");
+    d.AddWord(std::to_string(CountCodePoints(decoded)));
+    d.AddWord(report.encoding);
+    if (report.bom) d.AddWord("bom");
+    if (report.sniffedUtf16) d.AddWord("utf16_detection");
+    if (report.defaultedUtf8) d.AddWord("utf8_detection");
+    if (report.unknownEncoding) d.AddWord("unknown_encoding");
+    if (report.fellBackTo1252) d.AddWord("windows1252_fallback");
+    if (report.nulsRemoved) {
+        d.AddWord("nulls_removed");
+        d.AddWord(std::to_string(report.nulsRemoved));
+    }
+    if (report.endianSwap) d.AddWord("endian_swap");
+    if (report.encoding != "UTF-8") {
+        d.AddWord("converted_to");
+        d.AddWord("UTF-8");
+    }
+    if (report.truncated) d.AddWord("truncation_error");
+    if (report.replaced) {
+        d.AddWord("invalid_replaced");
+        d.AddWord(std::to_string(report.replaced));
+    }
+    std::string words = std::move(d.result);
+    bool ok = d.Replace(std::move(decoded));
+    std::string parseWords = std::move(d.result);
+    d.result = std::move(words);
+    if (!parseWords.empty()) d.AddWord(parseWords);
+    return ok;
+}
+
+bool XmlDocument::SetDocumentText(std::string_view text) {
+    m_impl->result.clear();
+    return m_impl->Replace(std::string(text));
+}
+
+bool XmlDocument::FindElement(std::string_view name) {
+    Impl& d = *m_impl;
+    Handle h = d.mainPos ? d.nodes[d.mainPos].next : d.nodes[d.parentPos].firstChild;
+    for (; h; h = d.nodes[h].next) {
+        if (d.NameEquals(h, name.data(), name.size())) {
+            d.mainPos = h;
+            d.childPos = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlDocument::FindElement() {
+    Impl& d = *m_impl;
+    Handle h = d.mainPos ? d.nodes[d.mainPos].next : d.nodes[d.parentPos].firstChild;
+    if (!h) return false;
+    d.mainPos = h;
+    d.childPos = 0;
+    return true;
+}
+
+bool XmlDocument::EnterElement() {
+    Impl& d = *m_impl;
+    if (d.mainPos == 0) return false;
+    d.parentPos = d.mainPos;
+    d.mainPos = d.childPos;
+    d.childPos = 0;
+    return true;
+}
+
+bool XmlDocument::LeaveElement() {
+    Impl& d = *m_impl;
+    if (d.parentPos == 0) return false;
+    d.childPos = d.mainPos;
+    d.mainPos = d.parentPos;
+    d.parentPos = d.nodes[d.parentPos].parent;
+    return true;
+}
+
+std::string XmlDocument::GetAttribute(std::string_view name) const {
+    const Impl& d = *m_impl;
+    std::string value;
+    if (d.mainPos == 0) return value;
+    AttributeScanner scan = d.ScanAttributes(d.mainPos);
+    AttributeSpan a;
+    const std::string_view text(d.text);
+    while (scan.Next(a)) {
+        if (text.substr(a.nameBegin, a.nameEnd - a.nameBegin) == name) {
+            xml::AppendDecodedValue(value, text.substr(a.valueBegin, a.valueEnd - a.valueBegin));
+            break;
+        }
+    }
+    return value;
+}
+
+std::string XmlDocument::GetTagName() const {
+    const Impl& d = *m_impl;
+    return d.mainPos ? std::string(d.NameOf(d.mainPos)) : std::string();
+}
+
+std::vector<std::string> XmlDocument::GetAttributeNames() const {
+    const Impl& d = *m_impl;
+    std::vector<std::string> names;
+    if (d.mainPos == 0) return names;
+    AttributeScanner scan = d.ScanAttributes(d.mainPos);
+    AttributeSpan a;
+    while (scan.Next(a)) names.emplace_back(d.text, a.nameBegin, a.nameEnd - a.nameBegin);
+    return names;
+}
+
+bool XmlDocument::AddElement(std::string_view name) { return m_impl->AddElement(name); }
+
+bool XmlDocument::SetAttribute(std::string_view name, std::string_view value) {
+    return m_impl->SetAttribute(name, value);
+}
+
+bool XmlDocument::SaveFile(const std::string& path) {
+    Impl& d = *m_impl;
+    d.result.clear();
+    std::string encoding = xml::FindXmlDeclarationEncoding(d.text);
+    std::string bytes;
+    std::size_t lost = 0;
+    if (!xml::EncodeFromUtf8(d.text, encoding, bytes, lost)) {
+        d.AddWord("unknown_encoding");
+        encoding.clear();
+    }
+    d.AddWord("write");
+    d.AddWord(std::to_string(bytes.size()));
+    d.AddWord(encoding.empty() ? "UTF-8" : encoding);
+    if (!encoding.empty() && xml::ClassifyEncoding(encoding) != xml::EncodingKind::Utf8) {
+        d.AddWord("converted_from");
+        d.AddWord("UTF-8");
+    }
+    if (lost) {
+        d.AddWord("conversion_loss");
+        d.AddWord(std::to_string(lost));
+    }
+
+    auto fail = [&](int err) {
+        d.AddWord("file_error");
+        d.AddWord(std::strerror(err));
+        return false;
+    };
+    auto writeAll = [&](int fd) -> int {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        return 0;
+    };
+
+    // An existing file is replaced only once the new contents are complete on
+    // disk (written beside it, then renamed over it), so a full disk or a
+    // failed write never leaves a truncated file behind.
+    struct stat st {};
+    std::string target = path;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        std::string temp = target + ".XXXXXX";
+        int fd = ::mkstemp(temp.data());
+        if (fd >= 0) {
+            int err = writeAll(fd);
+            if (::fchmod(fd, st.st_mode & 07777) != 0) {
+                // The new file keeps mkstemp's private mode; its contents are what matter.
+            }
+            if (err == 0 && ::fsync(fd) != 0) err = errno;
+            if (::close(fd) != 0 && err == 0) err = errno;
+            if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+            if (err != 0) {
+                ::unlink(temp.c_str());
+                return fail(err);
+            }
+            return true;
+        }
+        // The folder is not writable: fall through and write the file in place.
+    }
+    std::FILE* f = std::fopen(target.c_str(), "wb");
+    if (!f) return fail(errno);
+    int err = writeAll(fileno(f));
+    if (std::fclose(f) != 0 && err == 0) err = errno;
+    if (err != 0) return fail(err);
+    return true;
+}
+
+const std::string& XmlDocument::GetDocumentText() const { return m_impl->text; }
+
+const std::string& XmlDocument::GetResult() const { return m_impl->result; }
+
+bool XmlDocument::IsWellFormed() const { return m_impl->wellFormed; }
+
+}  // namespace keltrane

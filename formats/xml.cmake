@@ -1,0 +1,7 @@
+# keltrane_xml: the XML document class and its encoding and entity helpers.
+# It depends on nothing else of the program; code pages go through glibc's iconv.
+add_library(keltrane_xml STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/XmlDocument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XmlEncoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XmlEntities.cpp)
+target_include_directories(keltrane_xml PUBLIC ${CMAKE_SOURCE_DIR})
