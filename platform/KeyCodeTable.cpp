@@ -84,6 +84,9 @@ constexpr Entry kEntries[] = {
     {KEY_FORWARD, 167, 0x69, true}, {KEY_REFRESH, 168, 0x67, true},
     {KEY_STOP, 169, 0x68, true}, {KEY_SEARCH, 170, 0x65, true},
     {KEY_BOOKMARKS, 171, 0x66, true}, {KEY_HOMEPAGE, 172, 0x32, true},
+    // Japanese keys (HID usages 136 to 139).
+    {KEY_KATAKANAHIRAGANA, 136, 0x70, false}, {KEY_YEN, 137, 0x7D, false},
+    {KEY_HENKAN, 138, 0x79, false}, {KEY_MUHENKAN, 139, 0x7B, false},
     // The keyboard's Fn key, when it reaches the host at all.
     {KEY_FN, 254, 0x00, false},
 };
