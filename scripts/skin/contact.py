@@ -41,8 +41,11 @@ def _scale_for(entry):
     w, h = entry.surf.get_width(), entry.surf.get_height()
     limit = SHEET_WIDTH - 2 * MARGIN
     div = 1 if w <= limit else int(math.ceil(w / float(limit)))
-    # Whole-window pictures would fill the sheet; half size is enough to judge them.
-    return max(div, 2) if w * h > 400000 else div
+    # Whole-window pictures would fill the sheet; half size is enough to judge them. Previews
+    # stay at full size: they are there to judge the images at 1:1.
+    if w * h > 400000 and not entry.label.startswith("preview"):
+        return max(div, 2)
+    return div
 
 
 def _texts(entry, div):

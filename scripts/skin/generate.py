@@ -31,6 +31,7 @@ import gif  # noqa: E402
 import ico  # noqa: E402
 import images  # noqa: E402
 import keyboard  # noqa: E402
+import preview  # noqa: E402
 from paint import paint_strip  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -143,6 +144,7 @@ def generate(out_root, layouts_dir, log=print):
     # Keyboard pictures, one per layout file.
     pictures = {}
     failures = []
+    first_layout = None
     for layout_path in sorted(glob.glob(os.path.join(layouts_dir, "*.xml"))):
         try:
             layout = keyboard.read_layout(layout_path)
@@ -162,14 +164,21 @@ def generate(out_root, layouts_dir, log=print):
                 log(f"warning: {layout_path}: key {key['name']!r} names icon {key['icon']!r}, "
                     "which the skin does not have")
         surf = keyboard.draw_picture(layout, skin_surfaces)
+        skin_surfaces[image] = surf
+        if first_layout is None:
+            first_layout = layout
         rel = roots["skin"] + "/" + image
         _write_png(os.path.join(out_root, rel), surf)
         written.append(rel)
         sheet_entries.append(contact.Entry(image, surf, 1,
                                            note=f"from {os.path.basename(layout_path)}, {len(layout['keys'])} keys"))
 
+    mock = [contact.Entry("preview: custom-key page", preview.custom_key_page(skin_surfaces, first_layout), 1,
+                          note="(mock-up from the images below; sample texts)"),
+            contact.Entry("preview: message box and close-behaviour dialog", preview.dialogs(skin_surfaces), 1,
+                          note="(mock-up)")]
     sheet = contact.render(f"Keltrane skin theme1: {len(manifest['images'])} listed images, "
-                           f"{len(pictures)} keyboard pictures", sheet_entries)
+                           f"{len(pictures)} keyboard pictures", mock + sheet_entries)
     _write_png(os.path.join(out_root, SHEET), sheet)
     written.append(SHEET)
 

@@ -65,12 +65,13 @@ def read_layout(path):
     for key in (items.findall("key") if items is not None else []):
         keys.append({
             "name": key.get("name", ""),
+            "desc": key.get("desc", ""),
             "code": key.get("code", ""),
             "rect": parse_rect(key.get("rect")),
             "icon": normalise_name(key.get("icon", "")),
         })
     return {"path": str(path), "image": "keyboard/" + image, "width": width, "height": height,
-            "keys": keys}
+            "xpos": atoi(board.get("xpos")), "ypos": atoi(board.get("ypos")), "keys": keys}
 
 
 def outside_keys(layout):
