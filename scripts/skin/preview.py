@@ -138,20 +138,22 @@ def custom_key_page(skin, layout):
     if layout is not None:
         kx, ky = layout["xpos"], layout["ypos"]
         blit(cr, skin[layout["image"]], kx, ky)
-        for key in layout["keys"][:1] + layout["keys"][20:21]:
+        keys = [k for k in layout["keys"] if k["rect"][2] > 0 and k["rect"][3] > 0]
+        marked = keys[:1] + keys[min(20, len(keys) - 1):][:1] if keys else []
+        for key in marked:
             x, y, kw, kh = key["rect"]
             rounded_rect(cr, kx + x + 1, ky + y + 1, kw - 2, kh - 2, min(kw, kh) / 24.0)
             cr.set_line_width(2)
             set_rgb(cr, RED)
             cr.stroke()
-        key = layout["keys"][20]
-        x, y, kw, kh = key["rect"]
-        tip = skin["img_tip_bk.png"]
-        ax, ay = kx + x + kw // 2, ky + y
-        blit(cr, tip, ax - 95, ay - 100)
-        draw_text(cr, key.get("desc") or key["name"], ax, ay - 100 + 8 + 7, 14, 0xC8C8C8)
-        draw_text(cr, "Macro", ax, ay - 100 + 35 + 7, 14, WHITE)
-        draw_text(cr, "Burst fire", ax, ay - 100 + 63 + 9, 18, WHITE)
+        if marked:
+            key = marked[-1]
+            x, y, kw, kh = key["rect"]
+            ax, ay = kx + x + kw // 2, ky + y
+            blit(cr, skin["img_tip_bk.png"], ax - 95, ay - 100)
+            draw_text(cr, key["desc"] or key["name"], ax, ay - 100 + 8 + 7, 14, 0xC8C8C8)
+            draw_text(cr, "Macro", ax, ay - 100 + 35 + 7, 14, WHITE)
+            draw_text(cr, "Burst fire", ax, ay - 100 + 63 + 9, 18, WHITE)
     # Key-function list: special icons and the keyboard items.
     cust = skin["img_customkey.png"]
     ox, oy = 340, h - 270
