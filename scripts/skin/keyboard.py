@@ -58,6 +58,8 @@ def read_layout(path):
     height = atoi(board.get("height"))
     if not image:
         raise LayoutError(f"{path}: <Keyboard> names no image")
+    if ".." in image.split("/") or ":" in image:
+        raise LayoutError(f"{path}: <Keyboard> image {image!r} points outside the keyboard folder")
     if width <= 0 or height <= 0 or width > 4096 or height > 4096:
         raise LayoutError(f"{path}: <Keyboard> size {width} x {height} is not a picture size")
     keys = []

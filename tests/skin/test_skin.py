@@ -308,11 +308,12 @@ class KeyboardPictureTest(unittest.TestCase):
             shutil.copy(os.path.join(FIXTURES, "good", "tiny.xml"), layouts)
             result = run_generator(os.path.join(tmp, "out"), layouts)
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-            for name in ("truncated.xml", "no_keyboard.xml", "no_size.xml", "wrong_root.xml"):
+            for name in ("truncated.xml", "no_keyboard.xml", "no_size.xml", "wrong_root.xml", "outside.xml"):
                 self.assertIn(name, result.stderr)
-            # The readable layout still gets its picture.
+            # The readable layout still gets its picture, and nothing lands outside the output.
             picture = os.path.join(tmp, "out", ROOTS["skin"], "keyboard", "tiny.png")
             self.assertEqual(image_size(picture), (200, 80))
+            self.assertEqual(glob.glob(os.path.join(tmp, "**", "escape.png"), recursive=True), [])
 
 
 class ReproductionTest(unittest.TestCase):
