@@ -175,6 +175,8 @@ def generate(out_root, layouts_dir, log=print):
 
     mock = [contact.Entry("preview: custom-key page", preview.custom_key_page(skin_surfaces, first_layout), 1,
                           note="(mock-up from the images below; sample texts)"),
+            contact.Entry("preview: light page settings", preview.light_panel(skin_surfaces), 1,
+                          note="(mock-up)"),
             contact.Entry("preview: message box and close-behaviour dialog", preview.dialogs(skin_surfaces), 1,
                           note="(mock-up)")]
     sheet = contact.render(f"Keltrane skin theme1: {len(manifest['images'])} listed images, "

@@ -204,3 +204,87 @@ def dialogs(skin):
     draw_text(cr, "Confirm", ox + 360 - 70, 165, 14, WHITE)
     surf.flush()
     return surf
+
+
+def _slider(cr, skin, x, y, width, value, maximum, state):
+    """An MSlider as the toolkit draws it: empty track, filled track up to the thumb, thumb."""
+    track = skin["img_slider_back.png"]
+    thumb = skin["img_thumb.png"]
+    tw, th = thumb.get_width() // 4, thumb.get_height()
+    half = track.get_height() // 2
+    offset = (width - tw) * value // maximum
+    cr.save()
+    cr.rectangle(x + 12, y + 15, width - 20, half)
+    cr.clip()
+    cr.translate(x + 12, y + 15)
+    cr.scale((width - 20) / float(track.get_width()), 1)
+    cr.set_source_surface(track, 0, -half)
+    cr.paint()
+    cr.restore()
+    src_w = min(track.get_width(), offset + 10)
+    cr.save()
+    cr.rectangle(x + 10, y + 15, offset + 10, half)
+    cr.clip()
+    cr.translate(x + 10, y + 15)
+    cr.scale((offset + 10) / float(src_w), 1)
+    cr.set_source_surface(track, 0, 0)
+    cr.paint()
+    cr.restore()
+    blit(cr, thumb, x + offset, y, 4, state)
+    del th
+
+
+def _colour_button(cr, x, y, rgb_value, state, image=None):
+    if image is not None:
+        stretch(cr, image, 4, state, x, y, 30, 30)
+    else:
+        cr.rectangle(x + 2, y + 2, 26, 26)
+        set_rgb(cr, rgb_value)
+        cr.fill()
+    if state in (1, 2):
+        cr.rectangle(x + 1 + 1, y + 1 + 1, 30 - 2 - 2, 30 - 2 - 2)
+        set_rgb(cr, 0xF5F5F5)
+        cr.set_line_width(2)
+        cr.stroke()
+
+
+def light_panel(skin):
+    """The light page's settings panel with sliders, radios, presets, wheel, combo and check box."""
+    w, h = 940, 280
+    surf = surface(w, h)
+    cr = context(surf)
+    blit(cr, skin["main_bkg.png"], -330, -440)
+    area(cr, 0, 0, w, h, BG1, 0.5)
+    draw_text(cr, "Brightness", 20, 30, 14, WHITE, align="left")
+    _slider(cr, skin, 120, 12, 243, 4, 4, 0)
+    draw_text(cr, "Speed", 20, 85, 14, WHITE, align="left")
+    _slider(cr, skin, 120, 67, 243, 2, 4, 1)
+    draw_text(cr, "Direction", 20, 140, 14, WHITE, align="left")
+    blit(cr, skin["btn_direction_left.png"], 140, 125, 8, 4)
+    blit(cr, skin["btn_direction_right.png"], 220, 125, 8, 1)
+    draw_text(cr, "Colour", 20, 195, 14, WHITE, align="left")
+    presets = [0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF]
+    _colour_button(cr, 120, 180, 0, 2, skin["btn_colorful.png"])
+    for i, colour in enumerate(presets):
+        _colour_button(cr, 155 + 35 * i, 180, colour, 1 if i == 2 else 0)
+    combo = skin["img_combobox.png"]
+    nine_grid(cr, combo, 4, 1, 20, 230, 160, 32, 10, 10, 36, 10)
+    draw_text(cr, "Custom 1", 26, 246, 14, WHITE, align="left")
+    blit(cr, skin["btn_checkbox.png"], 200, 236, 8, 4)
+    draw_text(cr, "Colourful", 228, 246, 14, WHITE, align="left")
+    wheel = skin["img_circlepalette.png"]
+    blit(cr, wheel, 420, 20)
+    for colour, dx in ((0xFFFFFF, 0), (0x808080, 1)):
+        cr.arc(420 + 100 + 4 + dx, 20 + 30 + 4 + dx, 4, 0, 6.2832)
+        set_rgb(cr, colour)
+        cr.set_line_width(1)
+        cr.stroke()
+    edit = skin["img_edit.png"]
+    for i, (label, value) in enumerate([("R", 255), ("G", 225), ("B", 0)]):
+        y = 30 + i * 45
+        draw_text(cr, label, 600, y + 18, 14, WHITE)
+        _slider(cr, skin, 615, y, 220, value, 255, 0)
+        nine_grid(cr, edit, 4, 2 if i == 0 else 0, 845, y + 4, 70, 28, 4, 4, 4, 4)
+        draw_text(cr, str(value), 880, y + 18, 16, WHITE)
+    surf.flush()
+    return surf
