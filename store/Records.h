@@ -33,8 +33,8 @@ inline constexpr int kStepTypeKeyReleased = 3;
 // One row of `t_profile_data` (table columns: profile, name, status, app, type).
 struct ProfileRecord {
     int profileId = 0;
-    std::string name;
-    std::string app;  // written empty by the program
+    std::string name{};
+    std::string app{};  // written empty by the program
     int type = 0;     // written 0 by the program
     int status = 0;   // 1 on the one active profile
 };
@@ -48,26 +48,26 @@ struct KeyMapping {
     int fnLayer = 0;
     int keyCode = 0;  // the key's `code` from the layout (HID usage)
     int layoutValue = 0;
-    std::string layoutDesc;
+    std::string layoutDesc{};
     int macroType = 0;
     int macroValue = 0;
     int macroValue2 = 0;
     int macroValue3 = 0;
-    std::string macroDesc;
+    std::string macroDesc{};
 };
 
 // One row of `t_key_otherdata` after its id (`macro_value`): the extra text
 // parameter of a key function (application path, web address or text).
 struct KeyActionData {
-    std::string description;  // column macro_desc
-    std::string parameter;    // column param
+    std::string description{};  // column macro_desc
+    std::string parameter{};    // column param
     int type = 0;
 };
 
 // One row of `t_macro_data`.
 struct MacroRecord {
     int macroId = 0;
-    std::string name;
+    std::string name{};
     int linkCount = 0;  // written 0 by the program
     int playTimes = 0;  // repeat count
     int delayType = 0;  // delay mode
@@ -82,7 +82,7 @@ struct MacroStep {
     int recordIndex = 0;  // position in the macro; steps are read in ascending order
     int value = 0;        // the key's virtual-key code
     int delayTime = 0;    // delay after the step, milliseconds
-    std::string description;  // column desc
+    std::string description{};  // column desc
 };
 
 // One row of `t_light_data`, the columns in table order: the settings of one
@@ -90,7 +90,7 @@ struct MacroStep {
 struct LightSetting {
     int lightId = 0;
     int profile = 0;
-    std::string name;
+    std::string name{};
     int mode = 0;
     int brightness = 0;
     int speed = 0;
@@ -116,7 +116,7 @@ struct KeyColour {
 struct MusicLayer {
     int layerId = 0;
     int profile = 0;
-    std::string name;
+    std::string name{};
     int deviceIndex = 0;
     int foreMode = 0;
     int foreAmplitude = 0;
@@ -128,7 +128,7 @@ struct MusicLayer {
 // list), as the default lighting rows of a fresh database need it. The layout
 // loader converts its own mode entries into this form.
 struct LightModeDefaults {
-    std::string name;   // `name`: display name of the mode
+    std::string name{};   // `name`: display name of the mode
     int mode = 0;       // `mode`: the mode number
     int attribute = 0;  // `attribute`: bit set stored in config_func
 };

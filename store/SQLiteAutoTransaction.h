@@ -5,9 +5,11 @@ namespace keltrane {
 
 class SQLiteDB;
 
-// BEGIN on construction, END on Commit or at the end of the scope. There is no
-// rollback: leaving the scope commits what was done, so a batch whose single
-// row fails still keeps the other rows. Used under the ProfileStore lock.
+// BEGIN on construction, END on Commit or at the end of the scope. Leaving the
+// scope commits what was done, so a batch whose single row fails still keeps
+// the other rows. Only when the END itself fails (full disk, I/O error) is the
+// transaction rolled back, so the connection never stays inside it.
+// Used under the ProfileStore lock.
 class SQLiteAutoTransaction {
 public:
     // Executes "BEGIN" when `db` is given and open; active whenever `db` is given.
@@ -22,7 +24,7 @@ public:
     bool Begin();
 
     // Executes "END" (when the connection is open) and becomes inactive. True
-    // when the statement succeeded.
+    // when the statement succeeded, that is the changes are committed.
     bool Commit();
 
     bool IsActive() const { return m_active; }

@@ -15,10 +15,11 @@ class SQLiteStatement;
 inline constexpr int kOpenExisting = 0x00000002 | 0x00010000;            // 65538
 inline constexpr int kOpenOrCreate = 0x00000002 | 0x00000004 | 0x00010000;  // 65542
 
-// Runs on every open. WAL with synchronous NORMAL keeps the file consistent
+// Run on every open, each on its own. WAL with synchronous NORMAL keeps the file consistent
 // through an operating-system crash or power loss (at most the last commits
 // are lost); the file stays a plain SQLite 3 database.
-inline constexpr const char* kOpenPragmas = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; ";
+inline constexpr const char* kJournalModePragma = "PRAGMA journal_mode = WAL";
+inline constexpr const char* kSynchronousPragma = "PRAGMA synchronous = NORMAL";
 
 // Not thread-safe on its own: ProfileStore serialises every use under its lock.
 class SQLiteDB {
@@ -32,8 +33,9 @@ public:
     // Opens the UTF-8 `path` with the SQLite open `flags`. An open connection is
     // interrupted and closed first. Fails (false, closed afterwards) when the
     // path is null, the library cannot open the file, or the file is not a
-    // readable SQLite database (garbage or a damaged header): the file itself
-    // is left untouched. On success runs kOpenPragmas and returns true.
+    // sound SQLite database (garbage, or damaged pages found by a quick check):
+    // such a file is only read, never changed. On success runs kJournalModePragma and kSynchronousPragma
+    // (their failure, as on a read-only file, does not fail the open) and returns true.
     bool Open(const char* path, int flags);
 
     // Closes the connection. True when nothing is open afterwards; false when

@@ -42,6 +42,11 @@ public:
     // step or finalisation; null for NULL values and when nothing is prepared.
     const char* ColumnText(int column) const;
 
+    // Rewinds a prepared statement so it can be stepped again with new bindings
+    // (all parameters are cleared). Returns the result of the last step, as
+    // sqlite3_reset does; SQLITE_MISUSE when nothing is prepared.
+    int Reset();
+
     // Finalises the statement if one is prepared; the statement is empty
     // afterwards. Returns the finalise result (SQLITE_OK when nothing was held;
     // an error of the last step is reported again here).

@@ -1,0 +1,43 @@
+// Language-dependent texts of the default rows: the default profile and music
+// layer names, and the relabelling of default profile names between languages.
+#include "store/DefaultRows.h"
+
+#include <string_view>
+
+#include "app/AppState.h"
+#include "app/Language.h"
+
+namespace keltrane {
+
+namespace {
+// Default names as the other language stores them.
+constexpr std::string_view kEnglishProfilePrefix = "Profile";
+constexpr std::string_view kPortugueseProfilePrefix = "Perfil";
+}  // namespace
+
+std::string DefaultProfileBaseName() { return LanguageText(kTextDefaultProfileName); }
+
+std::string DefaultMusicLayerName() { return LanguageText(kTextMusicLayerName) + " 1"; }
+
+std::string ProfileDisplayName(const std::string& storedName, int languageId, const std::string& baseName)
+{
+    // Without the language file there is no text to put in; the stored name is
+    // better than a bare number.
+    if (baseName.empty())
+        return storedName;
+    std::string_view prefix;
+    if (languageId == kLanguagePortuguese)
+        prefix = kEnglishProfilePrefix;
+    else if (languageId == kLanguageEnglish)
+        prefix = kPortugueseProfilePrefix;
+    if (prefix.empty() || !std::string_view(storedName).starts_with(prefix))
+        return storedName;
+    return baseName + storedName.substr(prefix.size());
+}
+
+std::string ProfileDisplayName(const std::string& storedName)
+{
+    return ProfileDisplayName(storedName, CurrentLanguageId(), DefaultProfileBaseName());
+}
+
+}  // namespace keltrane
