@@ -76,6 +76,10 @@ void EmulatedKeyboard::Record(ReportKind kind, int iface, const std::uint8_t* da
 
 bool EmulatedKeyboard::AcceptWrite() {
   if (!m_plugged.load() || m_failure.refuseWrites) return false;
+  if (m_failure.refuseNextWrites > 0) {
+    --m_failure.refuseNextWrites;
+    return false;
+  }
   if (m_failure.vanishAfterReports == 0) {
     m_plugged.store(false);
     return false;

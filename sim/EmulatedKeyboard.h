@@ -64,6 +64,7 @@ struct KeyboardState {
 // Failure injection; every field off by default.
 struct FailureMode {
   bool refuseWrites = false;   // output and feature writes fail
+  int refuseNextWrites = 0;    // the next this many writes fail, later ones pass
   bool garbageAnswers = false; // feature reads answer random bytes
   bool wrongReportId = false;  // feature reads answer with report id 6
   int answerDelayMs = 0;       // every transfer takes this long

@@ -1,0 +1,57 @@
+// The program's small periodic-thread base class: a thread that calls the pass
+// again and again with a pause after each, until it is asked to stop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace keltrane {
+
+class CThreadBasic {
+ public:
+  static constexpr int kPeriodBeforeStart = 1;
+  static constexpr int kPeriodMs = 16;
+  static constexpr int kStopWaitMs = 1000;
+
+  CThreadBasic() = default;
+  CThreadBasic(const CThreadBasic&) = delete;
+  CThreadBasic& operator=(const CThreadBasic&) = delete;
+  // Derived classes call Stop() and Join() in their own destructor, before their
+  // members go away; this one only joins a thread that is still there.
+  virtual ~CThreadBasic();
+
+  // Starts the thread with period 16 ms and repeat on. The three arguments are
+  // ignored. Returns 0 when the thread is already running, 1 when it was started.
+  int Start(void* = nullptr, void* = nullptr, void* = nullptr);
+
+  // Asks the thread to end and waits at most `waitMs` for it. Returns true when it
+  // ended in time; otherwise it is still finishing its pass (Join waits for it).
+  virtual bool Stop(int waitMs = kStopWaitMs);
+  // Waits without limit for a stopped thread to end.
+  void Join();
+
+  bool Running() const { return m_running.load() != 0; }
+  std::chrono::steady_clock::time_point StartTick() const { return m_startTick; }
+
+ protected:
+  // One pass of the thread; the only virtual operation.
+  virtual void Pass() = 0;
+
+  std::atomic<int> m_repeat{0};
+  std::atomic<int> m_period{kPeriodBeforeStart};
+
+ private:
+  void ThreadProc();
+
+  std::atomic<int> m_running{0};
+  std::chrono::steady_clock::time_point m_startTick{};
+  std::thread m_thread;
+  std::mutex m_lock;  // guards m_stopped and the waits on m_wake
+  std::condition_variable m_wake;
+  bool m_stopped = true;
+};
+
+}  // namespace keltrane

@@ -1,0 +1,103 @@
+// The device worker pass and its task table.
+#include "device/DeviceWorker.h"
+
+#include "device/DetectionStep.h"
+#include "device/TaskCodes.h"
+
+namespace keltrane {
+
+DeviceWorker::DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection,
+                           KeyboardOperations& operations, TaskHandlers& handlers)
+    : m_link(link), m_host(host), m_detection(detection), m_operations(operations), m_handlers(handlers) {}
+
+DeviceWorker::~DeviceWorker() {
+  Stop();
+  Join();
+}
+
+bool DeviceWorker::Stop(int waitMs) {
+  m_link.Interrupt();
+  return CThreadBasic::Stop(waitMs);
+}
+
+void DeviceWorker::Pass() {
+  int code = 0;
+  if (m_tasks.Front(code)) {
+    bool anyState = code == task::kFirstDetection || code == task::kDeviceArrived ||
+                    code == task::kDeviceRemoved || code == task::kSoftwareCheck;
+    if (!anyState && (!m_host.DeviceConnected() || !m_host.KeyboardPresent())) {
+      m_tasks.PopFront();  // dropped while no keyboard is there
+      return;
+    }
+    m_host.EnableWindow(false);
+    RunTask(code);
+    m_host.EnableWindow(true);
+    m_tasks.PopFront();
+  } else if (m_host.DeviceConnected() && m_host.WindowVisible() && m_host.PageIndex() == kLightingPage &&
+             m_host.DeviceType() < kLastProtocolAType &&
+             (m_host.LightFlags() & (light::kMusic | light::kScreenSync)) != 0) {
+    m_operations.LiveLightingFrame(m_host.LightFlags());
+  }
+  int macroId = 0;
+  if (Running() && m_macros.TryPop(macroId)) m_handlers.PlayMacro(macroId);
+}
+
+void DeviceWorker::FinishConfigurationTask() {
+  m_host.CloseBusyDialog();
+  m_link.Pause(pause::kAfterTask);
+}
+
+void DeviceWorker::RunTask(int code) {
+  switch (code) {
+    case task::kFirstDetection:
+      if (m_firstDetectionDone) break;
+      m_firstDetectionDone = true;
+      DetectionStep::Run(m_link, m_detection);
+      m_handlers.StartVisualizer();
+      break;
+    case task::kDeviceArrived:
+    case task::kDeviceRemoved:
+      DetectionStep::Run(m_link, m_detection);
+      break;
+    case task::kSwitchDevice:
+      break;
+    case task::kInitialise:
+      m_operations.InitialiseAfterConnection();
+      break;
+    case task::kWriteKeys:
+      m_operations.WriteKeyAssignments();
+      FinishConfigurationTask();
+      break;
+    case task::kWriteLighting:
+      m_operations.WriteLighting();
+      FinishConfigurationTask();
+      break;
+    case task::kWriteColours:
+      m_operations.WriteCustomColours();
+      FinishConfigurationTask();
+      break;
+    case task::kFactoryReset:
+      m_operations.FactoryReset();
+      FinishConfigurationTask();
+      break;
+    case task::kSoftwareCheck:
+      m_handlers.CheckSoftwareVersion();
+      break;
+    case task::kFirmwareCheck:
+      m_handlers.CheckFirmwareVersion();
+      break;
+    case task::kDownloadSoftware:
+      m_handlers.DownloadSoftware();
+      break;
+    case task::kDownloadFirmwareTool:
+      m_handlers.DownloadFirmwareTool();
+      break;
+    case task::kStartFirmwareTool:
+      m_handlers.StartFirmwareTool();
+      break;
+    default:
+      break;  // codes 9, 11 and unknown codes do nothing
+  }
+}
+
+}  // namespace keltrane
