@@ -7,7 +7,7 @@ import cairo
 
 from glyphs import draw_glyph
 from paint import (BG0, BG1, BG2, BG3, BORDER, BORDER_HI, DISABLED, DISABLED_BG, RED, RED_DARK,
-                   RED_DEEP, RED_HI, TEXT, TEXT2, WHITE, context, draw_text, hsv_to_rgb, mix,
+                   RED_DEEP, TEXT, TEXT2, WHITE, context, draw_text, hsv_to_rgb,
                    paint_stack, paint_strip, plate, rgb, rounded_rect, set_rgb, surface,
                    vertical_gradient)
 

@@ -25,7 +25,7 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 CONVERT = "/usr/bin/convert"   # ImageMagick, an independent decoder for GIF and ICO files
 
 try:
-    import cairo  # noqa: F401
+    import cairo  # noqa: F401  (only its presence is checked here)
 except ImportError:
     print("skipped: pycairo is not available to", sys.executable)
     sys.exit(77)
