@@ -6,6 +6,9 @@ generator reproduces the committed files byte for byte.
 Run with Debian's python3 (pycairo): test_skin.py [TestClass ...]. Exit status 77 = skipped.
 """
 
+import sys
+sys.dont_write_bytecode = True  # importing the generator must not leave caches in the tree
+
 import filecmp
 import glob
 import os
@@ -13,7 +16,6 @@ import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 
