@@ -81,6 +81,21 @@ inline constexpr int kVisualizerInterval = 122;
 // Labels of the six colour areas: area k (1 to 6) is kAreaFirst + k − 1.
 inline constexpr int kAreaFirst = 541;
 inline constexpr int kAreaLast = 546;
+// Light mode names: the `name` of each `info` element of the shipped layouts
+// (data/layouts) is one of these keys; the mode list shows its text.
+inline constexpr int kLightModeStatic = 800;
+inline constexpr int kLightModeBreathing = 801;
+inline constexpr int kLightModeWave = 802;
+inline constexpr int kLightModeRain = 803;
+inline constexpr int kLightModeRipple = 804;
+inline constexpr int kLightModeReactive = 805;
+inline constexpr int kLightModeSpectrumCycle = 806;
+inline constexpr int kLightModeZones = 807;       // the six colour areas
+inline constexpr int kLightModeCustom = 808;      // per-key colours
+inline constexpr int kLightModeMusic = 809;
+inline constexpr int kLightModeScreenSync = 810;
+inline constexpr int kLightModeFirst = kLightModeStatic;
+inline constexpr int kLightModeLast = kLightModeScreenSync;
 
 // --- Settings page ---------------------------------------------------------
 inline constexpr int kLanguage = 150;
@@ -193,7 +208,7 @@ inline constexpr int kColumnKey = 335;            // record list headings
 inline constexpr int kColumnAction = 336;
 inline constexpr int kColumnDelay = 337;
 // Export of a macro with none selected: text 540. The caption key 541 named for
-// this message is the label "Area 1" of the light page; use 539 as caption.
+// this message is the label of colour area 1 on the light page; use 539 as caption.
 inline constexpr int kExportMacroTitle = 539;
 inline constexpr int kSelectMacroFirst = 540;
 inline constexpr int kNameHasFilterWord = 621;    // macro rename (title 33)
@@ -234,6 +249,8 @@ inline constexpr int kLanguageKeys[] = {
     621,
     // System shortcut names 700–715.
     700, 701, 702, 703, 704, 705, 706, 707, 708, 709, 710, 711, 712, 713, 714, 715,
+    // Light mode names used by the shipped layouts.
+    800, 801, 802, 803, 804, 805, 806, 807, 808, 809, 810,
 };
 
 inline constexpr std::size_t kLanguageKeyCount = sizeof(kLanguageKeys) / sizeof(kLanguageKeys[0]);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -261,6 +262,35 @@ TEST(LanguageTexts, TranslationsDifferFromEnglish) {
   }
 }
 
+// The light page lists each layout mode under the text of its `name` key, so
+// every name used by a shipped layout must be a listed key.
+TEST(LanguageKeyList, CoversTheLightModeNamesOfTheShippedLayouts) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(KELTRANE_DATA_DIR) / "layouts";
+  int modes = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != ".xml") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = xml.find("<info"); at != std::string::npos; at = xml.find("<info", at + 1)) {
+      std::size_t close = xml.find('>', at);
+      std::string element = xml.substr(at, close == std::string::npos ? std::string::npos : close - at);
+      std::size_t name = element.find(" name=\"");
+      ASSERT_NE(name, std::string::npos) << entry.path() << ": " << element;
+      std::size_t begin = name + 7;
+      std::string value = element.substr(begin, element.find('"', begin) - begin);
+      ++modes;
+      bool decimal = !value.empty() && value.size() < 7 &&
+                     std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+      ASSERT_TRUE(decimal) << entry.path() << ": mode name \"" << value << "\" is not a language key";
+      EXPECT_TRUE(IsLanguageKey(std::stoi(value))) << entry.path() << ": mode name key " << value;
+    }
+  }
+  ASSERT_FALSE(ec) << "cannot read " << folder;
+  EXPECT_GT(modes, 0) << "no light modes found in " << folder;
+}
+
 TEST(LanguageKeyList, IsAscendingWithoutDuplicates) {
   ASSERT_GT(kLanguageKeyCount, 0u);
   for (std::size_t i = 1; i < kLanguageKeyCount; ++i) {
@@ -320,6 +350,7 @@ TEST(LanguageKeyList, ContainsEveryNamedKeyAndEveryKeyOfTheRanges) {
       {lang::kMediaEntryFirst, lang::kMediaEntryLast},     // the seven entries of kind 6
       {lang::kAreaFirst, lang::kAreaLast},                 // colour areas 1 to 6
       {lang::kShortcutFirst, lang::kShortcutLast},         // system shortcuts
+      {lang::kLightModeFirst, lang::kLightModeLast},       // light mode names
   };
   for (const Range& r : ranges) {
     for (int key = r.first; key <= r.last; ++key) {
