@@ -6,7 +6,7 @@
 
 It reads scripts/skin/manifest.json (every requested image with its frames and size) and
 data/layouts/*.xml (one keyboard picture per layout, drawn from the layout's key rectangles),
-and writes data/skins/theme1/, data/skins/toolkit/, data/icons/ and docs/skin_contact_sheet.png.
+and writes data/skins/theme1/, data/icons/ and docs/skin_contact_sheet.png.
 The output is the same bytes on every run. Files in the generated folders that the run did not
 write are removed, so the folders hold exactly the generated set. Exit status: 0 on success,
 1 when an image or a layout could not be made (the reason is printed).
@@ -184,7 +184,7 @@ def generate(out_root, layouts_dir, log=print):
     _write_png(os.path.join(out_root, SHEET), sheet)
     written.append(SHEET)
 
-    _remove_stale(out_root, [roots["skin"], roots["toolkit"], roots["icons"]], written, log)
+    _remove_stale(out_root, list(roots.values()), written, log)
     if failures:
         raise GenerateError("\n".join(failures))
     return written

@@ -459,6 +459,24 @@ def scroll_v():
     return frames(4, 7, 239, draw)
 
 
+def scroll_h():
+    """The horizontal bar: the vertical bar's frames turned on their side, stacked top to bottom."""
+    vertical = scroll_v()
+    fw, fh = vertical.get_width() // 4, vertical.get_height()
+    out = []
+    for state in range(4):
+        band = surface(fh, fw)
+        cr = context(band)
+        cr.translate(0, fw)
+        cr.rotate(-math.pi / 2)
+        cr.set_source_surface(vertical, -state * fw, 0)
+        cr.rectangle(0, 0, fw, fh)
+        cr.fill()
+        band.flush()
+        out.append(band)
+    return paint_stack(out)
+
+
 def tip_arrow(direction):
     w, h = (16, 8) if direction == "top" else (8, 16)
     surf = surface(w, h)
@@ -524,33 +542,6 @@ def logo_loading():
     return surf
 
 
-def scroll_thumb_h_101():
-    """Compiled-in resource 101: four 22 x 5 bands stacked, one yellow at falling opacity."""
-    bands = []
-    for alpha in (255, 204, 153, 102):
-        band = surface(22, 5)
-        cr = cairo.Context(band)
-        cr.set_source_rgba(253 / 255.0, 224 / 255.0, 0, alpha / 255.0)
-        cr.paint()
-        band.flush()
-        bands.append(band)
-    return paint_stack(bands)
-
-
-def scroll_thumb_v_102():
-    """Compiled-in resource 102: blue track and three thumb looks, 7 x 239 each."""
-    def draw(cr, w, h, state):
-        blue = (16 / 255.0, 169 / 255.0, 253 / 255.0)
-        if state == 0:
-            rounded_rect(cr, 2, 0.5, 3, h - 1, 1.5)
-            cr.set_source_rgba(*blue, 0.25)
-        else:
-            rounded_rect(cr, 1, 0.5, 5, h - 1, 2.5)
-            cr.set_source_rgba(*blue, [1.0, 0.78, 0.55][state - 1])
-        cr.fill()
-    return frames(4, 7, 239, draw)
-
-
 def build_table():
     """Maps every manifest name to the function that draws it."""
     table = {
@@ -593,6 +584,7 @@ def build_table():
         "bk_prompt.png": bk_prompt,
         "img_tip_bk.png": tip_bk,
         "img_scroll_v.png": scroll_v,
+        "img_scroll_h.png": scroll_h,
         "img_tip_arrow_left.png": lambda: tip_arrow("left"),
         "img_tip_arrow_right.png": lambda: tip_arrow("right"),
         "img_tip_arrow_top.png": lambda: tip_arrow("top"),
@@ -601,8 +593,6 @@ def build_table():
         "img_spin_down.png": lambda: spin("tri_down"),
         "img_sys_close.png": lambda: frames(4, 20, 20, flat_button("close", 14, 1.6, danger=True, radius=3)),
         "logo/logo_loading.png": logo_loading,
-        "scroll_thumb_h_101.png": scroll_thumb_h_101,
-        "scroll_thumb_v_102.png": scroll_thumb_v_102,
     }
     specials = {
         "pc": "pc", "cal": "calculator", "email": "email", "multimedia": "note",

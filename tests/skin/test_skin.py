@@ -60,7 +60,7 @@ REQUESTED_NAMES = [
     "icon//icon_vol_up.png", "icon//icon_vol_mute.png", "icon//icon_home.png",
     "icon//icon_web_refresh.png", "icon//icon_web_stop.png", "icon//icon_web_backward.png",
     "icon//icon_web_foreward.png", "icon//icon_favorites.png", "icon//icon_web_search.png",
-    "img_palette_thumb.png", "img_scroll_v.png", "img_tip_arrow_left.png",
+    "img_palette_thumb.png", "img_scroll_v.png", "img_scroll_h.png", "img_tip_arrow_left.png",
     "img_tip_arrow_right.png", "img_tip_arrow_top.png", "img_spin_up.png", "img_spin_down.png",
     "img_sys_close.png", "logo\\logo_loading.png", "loading\\loading.gif",
 ]
@@ -319,7 +319,7 @@ class KeyboardPictureTest(unittest.TestCase):
 
 
 class ReproductionTest(unittest.TestCase):
-    GENERATED = [ROOTS["skin"], ROOTS["toolkit"], ROOTS["icons"]]
+    GENERATED = list(ROOTS.values())
 
     @staticmethod
     def tree(root, folders):
