@@ -29,8 +29,8 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
     platform::EnsureDirectory(platform::DataFolder(DeviceName()) + "db");
 
     // 10. The main window. Requests from later copies arrive on the listener thread.
-    ActivationHook hook;
-    instance.Listen([&hook] { hook.Call(); });
+    // Later copies are listened for once the window can come forward.
+    ActivationHook hook([&] { instance.Listen([&hook] { hook.Call(); }); });
     runMainWindow(hook);
     instance.Release();
     return 1;
