@@ -159,7 +159,10 @@ public:
                                      : a.spanEnd;
                 } else {
                     a.valueBegin = k;
-                    while (k < m_limit && !IsSpace(m_p[k]) && m_p[k] != '>') ++k;
+                    // An unquoted value ends where the parser would see a quote open.
+                    while (k < m_limit && !IsSpace(m_p[k]) && m_p[k] != '>' && m_p[k] != '"' &&
+                           m_p[k] != '\'')
+                        ++k;
                     a.valueEnd = a.spanEnd = k;
                 }
                 m_pos = a.spanEnd;
@@ -567,9 +570,12 @@ struct XmlDocument::Impl {
                 // "<p/>" becomes "<p>" child "</p>".
                 std::string pname(NameOf(parent));
                 std::string ins = ">" + (kLineBreak + indent) + tag + kLineBreak + outer + "</" + pname + ">";
+                // Every '/' before the '>' goes, or "<p//>" would stay self-closing.
                 std::size_t pos = pn.tagEnd - 2;
-                text.replace(pos, 2, ins);
-                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - 2;
+                while (pos > pn.start + 1 + pn.nameLen && text[pos - 1] == '/') --pos;
+                const std::size_t removed = pn.tagEnd - pos;
+                text.replace(pos, removed, ins);
+                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(removed);
                 pn.flags &= static_cast<std::uint8_t>(~kEmptyTag);
                 pn.tagEnd = static_cast<std::uint32_t>(pos + 1);
                 pn.end = static_cast<std::uint32_t>(pos + ins.size());

@@ -567,6 +567,39 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Tags the writer would never produce still keep their shape when edited
+// (cases found by fuzzing).
+TEST(XmlEditing, OddTagsKeepTheirStructure) {
+    struct Case {
+        const char* text;
+        bool addChild;  // else set attribute a
+        const char* expected;
+        const char* dump;  // the tree read back from the new text
+    };
+    const Case cases[] = {
+        // An unquoted value stops at a quote, as the parser sees it.
+        {"<r a=x\"b>c\"/>", false, "<r a=\"1\"\"b>c\"/>", "r a=[1]\n"},
+        // All slashes before the '>' go when a child is added.
+        {"<r//>", true, "<r>\r\n  <n/>\r\n</r>", "r\n  n\n"},
+        {"<r a=x//>", true, "<r a=x>\r\n  <n/>\r\n</r>", "r a=[x]\n  n\n"},
+    };
+    for (const Case& c : cases) {
+        XmlDocument doc;
+        doc.SetDocumentText(c.text);
+        ASSERT_TRUE(doc.FindElement("r")) << c.text;
+        if (c.addChild) {
+            ASSERT_TRUE(doc.EnterElement());
+            ASSERT_TRUE(doc.AddElement("n"));
+        } else {
+            ASSERT_TRUE(doc.SetAttribute("a", "1"));
+        }
+        EXPECT_EQ(doc.GetDocumentText(), c.expected);
+        XmlDocument fresh;
+        EXPECT_TRUE(fresh.SetDocumentText(doc.GetDocumentText())) << fresh.GetResult();
+        EXPECT_EQ(DumpText(doc.GetDocumentText()), c.dump);
+    }
+}
+
 // ---- saving ----
 
 TEST(XmlSave, FiveSpecialCharactersSurviveWriteAndRead) {
