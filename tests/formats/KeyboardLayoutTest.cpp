@@ -238,7 +238,9 @@ TEST(KeyboardLayout, rect_gives_left_top_right_bottom) {
     KeyboardLayout layout;
     RecordingTarget target;
     ASSERT_TRUE(layout.LoadText(Layout(kKeyboardOpen + Key("04", 1, "1,1", "10#20#30#40") + kKeyboardClose), &target));
-    EXPECT_EQ(target.light.keys[0].rect, (LayoutRect{10, 20, 40, 60}));
+    ASSERT_EQ(target.custom.keys.size(), 1u);
+    EXPECT_EQ(target.custom.keys[0].rect, (LayoutRect{10, 20, 40, 60}));
+    EXPECT_EQ(layout.Keys()[0].rect, (LayoutRect{10, 20, 40, 60}));
 }
 
 TEST(KeyboardLayout, unreadable_files_change_nothing) {
@@ -364,7 +366,7 @@ struct ShippedLayout {
 constexpr LayoutRect kKeyboardArea{330, 50, 1270, 440};
 
 TEST(ShippedLayouts, are_complete_consistent_and_fit_the_keyboard_area) {
-    const ShippedLayout layouts[] = {{201, "k7pro", 105, 0xFFF}, {150, "k3tkl", 87, 0x3F3}};
+    const ShippedLayout layouts[] = {{201, "k7pro", 105, 0xFFF}, {150, "k3tkl", 87, 0x3F7}};
     int allBits = 0;
     for (const ShippedLayout& shipped : layouts) {
         SCOPED_TRACE(shipped.file);
