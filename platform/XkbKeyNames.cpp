@@ -1,6 +1,8 @@
 // xkbcommon-backed key names.
 #include "platform/XkbKeyNames.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -94,6 +96,43 @@ std::string Utf8(char32_t c) {
 }
 
 }  // namespace
+
+bool XkbLayoutNamesFromXServer(const char* displayName, XkbLayoutNames* names) {
+    Display* display = XOpenDisplay(displayName);
+    if (!display) return false;
+    bool found = false;
+    const Atom atom = XInternAtom(display, "_XKB_RULES_NAMES", True);
+    if (atom != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        // The value is five NUL-separated texts: rules, model, layout, variant, options.
+        if (XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1024, False, XA_STRING, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            type == XA_STRING && format == 8 && data) {
+            std::string fields[5];
+            int field = 0;
+            for (unsigned long i = 0; i < count && field < 5; ++i) {
+                if (data[i] == 0) {
+                    ++field;
+                } else {
+                    fields[field] += static_cast<char>(data[i]);
+                }
+            }
+            names->rules = fields[0];
+            names->model = fields[1];
+            names->layout = fields[2];
+            names->variant = fields[3];
+            names->options = fields[4];
+            found = true;
+        }
+        if (data) XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
 
 XkbKeyNames::XkbKeyNames(const XkbLayoutNames& names) {
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);

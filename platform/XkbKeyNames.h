@@ -20,6 +20,12 @@ struct XkbLayoutNames {
     std::string options;
 };
 
+// The layout names the X server announces on its root window (the
+// "_XKB_RULES_NAMES" property set by the server and setxkbmap). False, and
+// `names` untouched, when the display cannot be opened or has no such property.
+// `displayName` null means $DISPLAY.
+bool XkbLayoutNamesFromXServer(const char* displayName, XkbLayoutNames* names);
+
 // Names keys the way the capture and the key-function dialog show them: the
 // unshifted character of a character key in upper case ("A", "1", "[") and a
 // readable name for the others ("Esc", "Page Up", "Num 7"). Owned and used by
