@@ -121,6 +121,17 @@ constexpr bool IsKeyFunctionType(int macroType) {
     return macroType >= 0 && macroType <= kHighestKeyFunctionType && macroType != 4;
 }
 
+// The language text naming shortcut `value` (701 to 715); 0 outside 1..15.
+constexpr int ShortcutNameKey(int value) {
+    return value >= kFirstShortcut && value <= kLastShortcut ? kShortcutNameBase + value : 0;
+}
+
+// The language text naming entry `value` (1 to 7) of kind FixedFunction
+// (230 to 236); 0 outside that range.
+constexpr int FixedFunctionNameKey(int value) {
+    return value >= 1 && value <= 7 ? kFixedFunctionNameBase + value : 0;
+}
+
 // The kind that a press in the key-function list assigns for entry `code`.
 constexpr KeyFunctionType KindForListCode(int code) {
     return code >= kFirstListEntryCode ? KeyFunctionType::ListEntry : KeyFunctionType::Key;

@@ -156,6 +156,10 @@ TEST(KeyFunctionType, labels_follow_the_kinds) {
     EXPECT_TRUE(IsKeyFunctionType(12));
     EXPECT_EQ(KindForListCode(249), KeyFunctionType::Key);
     EXPECT_EQ(KindForListCode(500), KeyFunctionType::ListEntry);
+    const std::pair<int, int> shortcuts[] = {{1, 701}, {15, 715}, {0, 0}, {16, 0}, {-1, 0}};
+    for (const auto& [value, key] : shortcuts) EXPECT_EQ(ShortcutNameKey(value), key) << "shortcut " << value;
+    const std::pair<int, int> entries[] = {{1, 230}, {7, 236}, {0, 0}, {8, 0}};
+    for (const auto& [value, key] : entries) EXPECT_EQ(FixedFunctionNameKey(value), key) << "entry " << value;
 }
 
 }  // namespace
