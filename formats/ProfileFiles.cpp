@@ -160,8 +160,9 @@ ImportResult ProfileFiles::ImportProfile(const std::string& path, ProfileFilesLi
         oldToNew[oldId] = newId;
         if (newId <= 0) continue;
         ++result.macrosCreated;
-        if (listener) listener->MacroAdded(newId, name);
+        // The steps go in first, so the macro page shows them when it selects the macro.
         ReadSteps(first, m_store, newId);
+        if (listener) listener->MacroAdded(newId, name);
     }
 
     // Second pass: the profile and its mappings, from the same text.
