@@ -20,10 +20,17 @@ namespace fs = std::filesystem;
 
 class RecordingListener : public ProfileFilesListener {
 public:
-    void MacroAdded(int id, const std::string& name) override { macros.push_back({id, name}); }
+    void MacroAdded(int id, const std::string& name) override {
+        macros.push_back({id, name});
+        // What the macro page would show on selecting it.
+        std::vector<MacroStep> steps;
+        stepsWhenAdded.push_back(store ? store->ListMacroSteps(id, steps) : -1);
+    }
     void ProfileAdded(int id, const std::string& name) override { profiles.push_back({id, name}); }
     std::vector<std::pair<int, std::string>> macros;
     std::vector<std::pair<int, std::string>> profiles;
+    std::vector<int> stepsWhenAdded;
+    ProfileStore* store = nullptr;
 };
 
 class ProfileFilesTest : public testing::Test {
@@ -145,6 +152,7 @@ TEST_F(ProfileFilesTest, import_into_an_empty_database_creates_macros_and_relink
     ASSERT_TRUE(ProfileFiles(m_source).ExportProfile(profile, "Source", Path("Gaming.v2.xml")));
 
     RecordingListener listener;
+    listener.store = &m_target;
     const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("Gaming.v2.xml"), &listener);
     ASSERT_TRUE(result.fileRead);
     EXPECT_EQ(result.name, "Gaming");
@@ -163,6 +171,7 @@ TEST_F(ProfileFilesTest, import_into_an_empty_database_creates_macros_and_relink
     EXPECT_NE(macros[0].macroId, m_macroA);
     ASSERT_EQ(listener.macros.size(), 2u);
     EXPECT_EQ(listener.macros[0].first, macros[0].macroId);
+    EXPECT_EQ(listener.stepsWhenAdded, (std::vector<int>{4, 3}));
 
     std::vector<MacroStep> steps;
     ASSERT_EQ(m_target.ListMacroSteps(macros[0].macroId, steps), 4);
