@@ -1,0 +1,312 @@
+// The GTK 3 backend: one borderless top-level per toolkit window, GDK events turned into toolkit input.
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+
+#include "WindowHandle.h"
+#include "lumoui/Manager.h"
+
+namespace LumoUI {
+
+namespace {
+
+UINT KeyStateFromGdk(guint state) {
+  UINT s = 0;
+  if (state & GDK_SHIFT_MASK) s |= KS_SHIFT;
+  if (state & GDK_CONTROL_MASK) s |= KS_CONTROL;
+  if (state & GDK_MOD1_MASK) s |= KS_ALT;
+  if (state & GDK_BUTTON1_MASK) s |= KS_LBUTTON;
+  if (state & GDK_BUTTON3_MASK) s |= KS_RBUTTON;
+  return s;
+}
+
+// The virtual-key code of a key, from the keyval the key gives without modifiers.
+UINT KeyvalToVk(guint kv) {
+  if (kv >= GDK_KEY_a && kv <= GDK_KEY_z) return 'A' + (kv - GDK_KEY_a);
+  if (kv >= GDK_KEY_A && kv <= GDK_KEY_Z) return 'A' + (kv - GDK_KEY_A);
+  if (kv >= GDK_KEY_0 && kv <= GDK_KEY_9) return '0' + (kv - GDK_KEY_0);
+  if (kv >= GDK_KEY_F1 && kv <= GDK_KEY_F24) return VK_F1 + (kv - GDK_KEY_F1);
+  if (kv >= GDK_KEY_KP_0 && kv <= GDK_KEY_KP_9) return 0x60 + (kv - GDK_KEY_KP_0);
+  static const struct {
+    guint kv;
+    UINT vk;
+  } kTable[] = {
+      {GDK_KEY_BackSpace, VK_BACK}, {GDK_KEY_Tab, VK_TAB},         {GDK_KEY_ISO_Left_Tab, VK_TAB},
+      {GDK_KEY_Return, VK_RETURN},  {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Shift_L, VK_SHIFT},
+      {GDK_KEY_Shift_R, VK_SHIFT},  {GDK_KEY_Control_L, VK_CONTROL}, {GDK_KEY_Control_R, VK_CONTROL},
+      {GDK_KEY_Alt_L, VK_MENU},     {GDK_KEY_Alt_R, VK_MENU},      {GDK_KEY_Pause, VK_PAUSE},
+      {GDK_KEY_Caps_Lock, VK_CAPITAL}, {GDK_KEY_Escape, VK_ESCAPE}, {GDK_KEY_space, VK_SPACE},
+      {GDK_KEY_Page_Up, VK_PRIOR},  {GDK_KEY_Page_Down, VK_NEXT},  {GDK_KEY_End, VK_END},
+      {GDK_KEY_Home, VK_HOME},      {GDK_KEY_Left, VK_LEFT},       {GDK_KEY_Up, VK_UP},
+      {GDK_KEY_Right, VK_RIGHT},    {GDK_KEY_Down, VK_DOWN},       {GDK_KEY_Print, 0x2C},
+      {GDK_KEY_Insert, VK_INSERT},  {GDK_KEY_Delete, VK_DELETE},   {GDK_KEY_Super_L, 0x5B},
+      {GDK_KEY_Super_R, 0x5C},      {GDK_KEY_Menu, 0x5D},          {GDK_KEY_KP_Multiply, 0x6A},
+      {GDK_KEY_KP_Add, 0x6B},       {GDK_KEY_KP_Subtract, 0x6D},   {GDK_KEY_KP_Decimal, 0x6E},
+      {GDK_KEY_KP_Divide, 0x6F},    {GDK_KEY_Num_Lock, 0x90},      {GDK_KEY_Scroll_Lock, 0x91},
+      {GDK_KEY_semicolon, 0xBA},    {GDK_KEY_equal, 0xBB},         {GDK_KEY_comma, 0xBC},
+      {GDK_KEY_minus, 0xBD},        {GDK_KEY_period, 0xBE},        {GDK_KEY_slash, 0xBF},
+      {GDK_KEY_grave, 0xC0},        {GDK_KEY_bracketleft, 0xDB},   {GDK_KEY_backslash, 0xDC},
+      {GDK_KEY_bracketright, 0xDD}, {GDK_KEY_apostrophe, 0xDE},
+  };
+  for (const auto& e : kTable) {
+    if (e.kv == kv) return e.vk;
+  }
+  return 0;
+}
+
+const char* CursorName(int id) {
+  switch (id) {
+    case IDC_WAIT: return "wait";
+    case IDC_CROSS: return "crosshair";
+    case IDC_SIZEWE: return "ew-resize";
+    case IDC_SIZENS: return "ns-resize";
+    case IDC_HAND: return "pointer";
+    case IDC_HELP: return "help";
+    default: return "default";
+  }
+}
+
+class GtkNativeWindow : public NativeWindow {
+ public:
+  explicit GtkNativeWindow(WindowHandle* handle) : m_handle(handle) {
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* w = GTK_WINDOW(m_window);
+    gtk_window_set_decorated(w, FALSE);
+    gtk_widget_set_app_paintable(m_window, TRUE);
+    gtk_window_set_title(w, handle->title.c_str());
+    gtk_window_set_role(w, handle->className.c_str());
+    gtk_window_set_gravity(w, GDK_GRAVITY_STATIC);
+    if (handle->exStyle & WS_EX_TOOLWINDOW) {
+      gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+      gtk_window_set_skip_taskbar_hint(w, TRUE);
+    }
+    if (handle->exStyle & WS_EX_TOPMOST) gtk_window_set_keep_above(w, TRUE);
+    GdkScreen* screen = gtk_widget_get_screen(m_window);
+    // Per-pixel alpha when a compositor runs; an opaque visual otherwise.
+    if (gdk_screen_is_composited(screen)) {
+      if (GdkVisual* v = gdk_screen_get_rgba_visual(screen)) {
+        gtk_widget_set_visual(m_window, v);
+        m_composited = true;
+      }
+    }
+    if (auto owner = WindowHandle::Lookup(handle->owner); owner && owner->native) SetOwner(owner->native.get());
+    gtk_widget_add_events(m_window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                        GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                        GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                        GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+    gtk_widget_set_can_focus(m_window, TRUE);
+    g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_window, "button-release-event", G_CALLBACK(OnButton), this);
+    g_signal_connect(m_window, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_window, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_window, "leave-notify-event", G_CALLBACK(OnLeave), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocus), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
+    SetBounds(handle->rect);
+  }
+
+  ~GtkNativeWindow() override {
+    if (m_tip) gtk_widget_destroy(m_tip);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    gtk_widget_destroy(m_window);
+  }
+
+  void Show(int cmdShow) override {
+    gtk_widget_show(m_window);
+    if (cmdShow == SW_SHOWMAXIMIZED) gtk_window_maximize(GTK_WINDOW(m_window));
+    if (cmdShow == SW_RESTORE) gtk_window_deiconify(GTK_WINDOW(m_window));
+  }
+  void Hide() override {
+    HideTooltip();
+    gtk_widget_hide(m_window);
+  }
+  void SetBounds(CRect r) override {
+    gtk_window_move(GTK_WINDOW(m_window), r.left, r.top);
+    gtk_window_resize(GTK_WINDOW(m_window), std::max(1, r.Width()), std::max(1, r.Height()));
+  }
+  void SetTitle(const CString& title) override { gtk_window_set_title(GTK_WINDOW(m_window), title.c_str()); }
+  void SetOwner(NativeWindow* owner) override {
+    auto* o = static_cast<GtkNativeWindow*>(owner);
+    gtk_window_set_transient_for(GTK_WINDOW(m_window), o ? GTK_WINDOW(o->m_window) : nullptr);
+  }
+  void Invalidate(CRect r) override { gtk_widget_queue_draw_area(m_window, r.left, r.top, r.Width(), r.Height()); }
+  void Present(cairo_surface_t* buffer, CRect area) override {
+    if (!m_cr) return;
+    cairo_save(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(m_cr, buffer, 0, 0);
+    cairo_rectangle(m_cr, area.left, area.top, area.Width(), area.Height());
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+    m_presented = true;
+  }
+  bool BeginMoveDrag(int button, CPoint screen, uint32_t) override {
+    gtk_window_begin_move_drag(GTK_WINDOW(m_window), button, screen.x, screen.y, m_lastEventTime);
+    return true;
+  }
+  void SetCursor(int id) override {
+    GdkWindow* gw = gtk_widget_get_window(m_window);
+    if (!gw) return;
+    GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gw), CursorName(id));
+    gdk_window_set_cursor(gw, c);
+    if (c) g_object_unref(c);
+  }
+  void ShowTooltip(const CString& text, CPoint screen) override {
+    if (!m_tip) {
+      m_tip = gtk_window_new(GTK_WINDOW_POPUP);
+      gtk_window_set_type_hint(GTK_WINDOW(m_tip), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+      gtk_window_set_transient_for(GTK_WINDOW(m_tip), GTK_WINDOW(m_window));
+      m_tipLabel = gtk_label_new("");
+      gtk_label_set_max_width_chars(GTK_LABEL(m_tipLabel), 40);
+      gtk_label_set_line_wrap(GTK_LABEL(m_tipLabel), TRUE);
+      gtk_container_set_border_width(GTK_CONTAINER(m_tip), 4);
+      gtk_container_add(GTK_CONTAINER(m_tip), m_tipLabel);
+    }
+    gtk_label_set_text(GTK_LABEL(m_tipLabel), text.c_str());
+    gtk_window_move(GTK_WINDOW(m_tip), screen.x, screen.y);
+    gtk_widget_show_all(m_tip);
+  }
+  void HideTooltip() override {
+    if (m_tip) gtk_widget_hide(m_tip);
+  }
+  bool IsComposited() override { return m_composited; }
+  void Raise() override { gtk_window_present(GTK_WINDOW(m_window)); }
+  void Iconify() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
+  void SetOpacity(double opacity) override { gtk_widget_set_opacity(m_window, opacity); }
+  void GrabFocus() override { gtk_window_present(GTK_WINDOW(m_window)); }
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    GdkRectangle clip;
+    CRect area;
+    if (gdk_cairo_get_clip_rectangle(cr, &clip)) area = CRect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+    self->m_cr = cr;
+    self->m_presented = false;
+    self->m_handle->PaintNow(area);
+    if (!self->m_presented) {
+      // Nothing painted (no paint manager): show the window's fill rather than garbage.
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_paint(cr);
+    }
+    self->m_cr = nullptr;
+    return TRUE;
+  }
+
+  static gboolean OnButton(GtkWidget*, GdkEventButton* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    self->m_lastEventTime = ev->time;
+    // Double clicks are recognised by the toolkit from the presses themselves.
+    if (ev->type == GDK_2BUTTON_PRESS || ev->type == GDK_3BUTTON_PRESS) return TRUE;
+    auto kind = ev->type == GDK_BUTTON_PRESS ? WindowHandle::MouseEvent::Press : WindowHandle::MouseEvent::Release;
+    self->m_handle->InputMouse(kind, static_cast<int>(ev->button), CPoint(static_cast<int>(ev->x), static_cast<int>(ev->y)),
+                               KeyStateFromGdk(ev->state), ev->time);
+    return TRUE;
+  }
+
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    self->m_lastEventTime = ev->time;
+    self->m_handle->InputMouse(WindowHandle::MouseEvent::Move, 0,
+                               CPoint(static_cast<int>(ev->x), static_cast<int>(ev->y)), KeyStateFromGdk(ev->state),
+                               ev->time);
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    CPoint p(static_cast<int>(ev->x), static_cast<int>(ev->y));
+    UINT state = KeyStateFromGdk(ev->state);
+    if (ev->direction == GDK_SCROLL_UP) self->m_handle->InputWheel(WHEEL_DELTA, p, state);
+    if (ev->direction == GDK_SCROLL_DOWN) self->m_handle->InputWheel(-WHEEL_DELTA, p, state);
+    if (ev->direction == GDK_SCROLL_SMOOTH) {
+      // Smooth deltas accumulate into whole wheel notches.
+      self->m_scrollAccum += -ev->delta_y * WHEEL_DELTA;
+      int notches = static_cast<int>(self->m_scrollAccum / WHEEL_DELTA);
+      if (notches != 0) {
+        self->m_scrollAccum -= notches * WHEEL_DELTA;
+        self->m_handle->InputWheel(notches * WHEEL_DELTA, p, state);
+      }
+    }
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    bool down = ev->type == GDK_KEY_PRESS;
+    guint base = ev->keyval;
+    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        ev->hardware_keycode, static_cast<GdkModifierType>(0), ev->group, &base,
+                                        nullptr, nullptr, nullptr);
+    UINT vk = KeyvalToVk(base);
+    if (!vk) vk = KeyvalToVk(ev->keyval);
+    UINT state = KeyStateFromGdk(ev->state);
+    // The event's state does not yet include the modifier being pressed (or still holds the released one).
+    UINT own = vk == VK_SHIFT ? KS_SHIFT : vk == VK_CONTROL ? KS_CONTROL : vk == VK_MENU ? KS_ALT : 0;
+    state = down ? (state | own) : (state & ~own);
+    self->m_handle->InputKey(down, vk, gdk_keyval_to_unicode(ev->keyval), state);
+    return TRUE;
+  }
+
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    if (ev->detail != GDK_NOTIFY_INFERIOR) {
+      self->m_handle->InputMouse(WindowHandle::MouseEvent::Leave, 0, CPoint(-1, -1), KeyStateFromGdk(ev->state),
+                                 ev->time);
+    }
+    return FALSE;
+  }
+
+  static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer data) {
+    static_cast<GtkNativeWindow*>(data)->m_handle->InputActivate(ev->in != 0);
+    return FALSE;
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    self->m_handle->InputMoved(CRect(ev->x, ev->y, ev->x + ev->width, ev->y + ev->height));
+    return FALSE;
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<GtkNativeWindow*>(data)->m_handle->InputSystemClose();
+    return TRUE;  // the toolkit decides whether the window goes
+  }
+
+  static gboolean OnState(GtkWidget*, GdkEventWindowState* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    self->m_handle->iconic = (ev->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    return FALSE;
+  }
+
+  WindowHandle* m_handle;
+  GtkWidget* m_window = nullptr;
+  GtkWidget* m_tip = nullptr;
+  GtkWidget* m_tipLabel = nullptr;
+  cairo_t* m_cr = nullptr;  // the draw signal's context while painting
+  bool m_presented = false;
+  bool m_composited = false;
+  double m_scrollAccum = 0;
+  guint32 m_lastEventTime = GDK_CURRENT_TIME;
+};
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> CreateGtkWindow(WindowHandle* handle) { return std::make_unique<GtkNativeWindow>(handle); }
+
+CRect GtkWorkArea() {
+  GdkDisplay* d = gdk_display_get_default();
+  GdkMonitor* m = d ? gdk_display_get_primary_monitor(d) : nullptr;
+  if (!m && d) m = gdk_display_get_monitor(d, 0);
+  if (!m) return CRect(0, 0, 1920, 1080);
+  GdkRectangle r;
+  gdk_monitor_get_workarea(m, &r);
+  return CRect(r.x, r.y, r.x + r.width, r.y + r.height);
+}
+
+}  // namespace LumoUI

@@ -1,0 +1,45 @@
+// The window-system side of one toolkit window: implemented by the GTK and headless backends.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+
+#include "lumoui/Types.h"
+
+namespace LumoUI {
+
+class WindowHandle;
+
+// All calls run on the window thread.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual void Show(int cmdShow) = 0;
+  virtual void Hide() = 0;
+  // Position and size in screen pixels.
+  virtual void SetBounds(CRect screenRect) = 0;
+  virtual void SetTitle(const CString& title) = 0;
+  virtual void SetOwner(NativeWindow* owner) = 0;
+  // Requests a paint of part of the client area; the backend calls WindowHandle::PaintNow later.
+  virtual void Invalidate(CRect client) = 0;
+  // Puts the rendered back buffer on screen (during PaintNow).
+  virtual void Present(cairo_surface_t* buffer, CRect area) = 0;
+  // Starts a pointer-driven move; false when the backend wants the handle to emulate it.
+  virtual bool BeginMoveDrag(int button, CPoint screen, uint32_t timeMs) = 0;
+  virtual void SetCursor(int cursorId) = 0;
+  virtual void ShowTooltip(const CString& text, CPoint screen) = 0;
+  virtual void HideTooltip() = 0;
+  virtual bool IsComposited() = 0;
+  virtual void Raise() = 0;
+  virtual void Iconify() = 0;
+  virtual void SetOpacity(double opacity) = 0;
+  virtual void GrabFocus() = 0;
+};
+
+// Creates the native side of a window for the current backend.
+std::unique_ptr<NativeWindow> CreateNativeWindow(WindowHandle* handle);
+// Screen work area used for centring.
+CRect ScreenWorkArea();
+
+}  // namespace LumoUI
