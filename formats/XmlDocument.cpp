@@ -189,15 +189,29 @@ private:
     std::size_t m_lastEnd;
 };
 
+// Code points of valid UTF-8: every byte that is not a continuation byte
+// (10xxxxxx), counted eight bytes at a time.
 std::size_t CountCodePoints(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        std::uint64_t continuation = w & ~(w << 1) & 0x8080808080808080ULL;
+        count += 8;
+        if (continuation) count -= static_cast<std::size_t>(__builtin_popcountll(continuation));
+    }
+    for (; i < n; ++i)
+        if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) ++count;
+    return count;
 }
 
 }  // namespace
 
+// The document's state. A document belongs to one thread at a time: even the
+// const readers fill the attribute cache below.
 struct XmlDocument::Impl {
     std::string text;
     std::vector<Node> nodes;  // nodes[0] is the document
@@ -207,6 +221,14 @@ struct XmlDocument::Impl {
     std::string result;
     std::uint32_t parseFlags = 0;
     bool wellFormed = false;
+    // Bumped by every change of the text or the index; the attribute cache
+    // below is valid only for the version it was filled at.
+    std::uint64_t version = 0;
+    // Attributes of the element last read, so that reading several attributes
+    // of one element scans its start tag once.
+    mutable Handle cachedNode = 0;
+    mutable std::uint64_t cachedVersion = ~std::uint64_t{0};
+    mutable std::vector<AttributeSpan> cachedSpans;
 
     Impl() { Parse(); }
 
@@ -236,6 +258,18 @@ struct XmlDocument::Impl {
         return limit;
     }
 
+    const std::vector<AttributeSpan>& Attributes(Handle h) const {
+        if (cachedNode != h || cachedVersion != version) {
+            cachedSpans.clear();
+            AttributeScanner scan = ScanAttributes(h);
+            AttributeSpan a;
+            while (scan.Next(a)) cachedSpans.push_back(a);
+            cachedNode = h;
+            cachedVersion = version;
+        }
+        return cachedSpans;
+    }
+
     AttributeScanner ScanAttributes(Handle h) const {
         return AttributeScanner(text.data(), nodes[h].start + 1 + nodes[h].nameLen,
                                 AttributeLimit(h));
@@ -261,6 +295,7 @@ struct XmlDocument::Impl {
     // Builds the element index in one pass. Open elements are kept on an
     // explicit stack, so nesting depth costs heap, never call stack.
     void Parse() {
+        ++version;
         nodes.clear();
         nodes.reserve(text.size() / 64 + 8);
         nodes.emplace_back();
@@ -598,6 +633,7 @@ struct XmlDocument::Impl {
             }
             nodes[parent].firstChild = nodes[parent].lastChild = h;
         }
+        ++version;
         Node& n = nodes[h];
         n.parent = parent;
         n.start = static_cast<std::uint32_t>(newStart);
@@ -646,6 +682,7 @@ struct XmlDocument::Impl {
             ins.append(" ").append(name).append("=").append(quoted);
         }
         text.replace(from, to - from, ins);
+        ++version;
         const std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(to - from);
         Node& n = nodes[mainPos];
         Move(n.tagEnd, delta);
@@ -790,11 +827,10 @@ std::string XmlDocument::GetAttribute(std::string_view name) const {
     const Impl& d = *m_impl;
     std::string value;
     if (d.mainPos == 0) return value;
-    AttributeScanner scan = d.ScanAttributes(d.mainPos);
-    AttributeSpan a;
     const std::string_view text(d.text);
-    while (scan.Next(a)) {
-        if (text.substr(a.nameBegin, a.nameEnd - a.nameBegin) == name) {
+    for (const AttributeSpan& a : d.Attributes(d.mainPos)) {
+        if (a.nameEnd - a.nameBegin == name.size() &&
+            std::memcmp(text.data() + a.nameBegin, name.data(), name.size()) == 0) {
             xml::AppendDecodedValue(value, text.substr(a.valueBegin, a.valueEnd - a.valueBegin));
             break;
         }
@@ -811,9 +847,9 @@ std::vector<std::string> XmlDocument::GetAttributeNames() const {
     const Impl& d = *m_impl;
     std::vector<std::string> names;
     if (d.mainPos == 0) return names;
-    AttributeScanner scan = d.ScanAttributes(d.mainPos);
-    AttributeSpan a;
-    while (scan.Next(a)) names.emplace_back(d.text, a.nameBegin, a.nameEnd - a.nameBegin);
+    const auto& spans = d.Attributes(d.mainPos);
+    names.reserve(spans.size());
+    for (const AttributeSpan& a : spans) names.emplace_back(d.text, a.nameBegin, a.nameEnd - a.nameBegin);
     return names;
 }
 

@@ -283,17 +283,22 @@ bool EncodeIconv(std::string_view text, const std::string& to, std::string& out,
     return true;
 }
 
-std::string WithoutNuls(std::string_view bytes, std::size_t& removed) {
-    std::string s;
-    s.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c == '\0') {
-            ++removed;
-        } else {
-            s.push_back(c);
-        }
+// `bytes` without NUL bytes. Without any NUL (the usual case) the bytes are
+// used in place and `storage` stays empty.
+std::string_view WithoutNuls(std::string_view bytes, std::string& storage, std::size_t& removed) {
+    const char* nul = static_cast<const char*>(std::memchr(bytes.data(), 0, bytes.size()));
+    if (!nul) return bytes;
+    storage.reserve(bytes.size());
+    std::size_t from = 0;
+    while (nul) {
+        std::size_t at = static_cast<std::size_t>(nul - bytes.data());
+        storage.append(bytes.substr(from, at - from));
+        ++removed;
+        from = at + 1;
+        nul = static_cast<const char*>(std::memchr(bytes.data() + from, 0, bytes.size() - from));
     }
-    return s;
+    storage.append(bytes.substr(from));
+    return storage;
 }
 
 }  // namespace
@@ -390,7 +395,8 @@ std::string DecodeXmlBytes(std::string_view bytes, DecodeReport& report) {
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         report.bom = true;
         report.encoding = "UTF-8";
-        std::string body = WithoutNuls(bytes.substr(3), report.nulsRemoved);
+        std::string storage;
+        std::string_view body = WithoutNuls(bytes.substr(3), storage, report.nulsRemoved);
         report.replaced += AppendSanitisedUtf8(out, body);
         return out;
     }
@@ -414,7 +420,8 @@ std::string DecodeXmlBytes(std::string_view bytes, DecodeReport& report) {
     }
 
     std::string declared = FindDeclaredEncoding(bytes.substr(0, kDeclarationWindow));
-    std::string body = WithoutNuls(bytes, report.nulsRemoved);
+    std::string storage;
+    std::string_view body = WithoutNuls(bytes, storage, report.nulsRemoved);
     EncodingKind kind = declared.empty() ? EncodingKind::Other : ClassifyEncoding(declared);
     if (!declared.empty()) {
         switch (kind) {

@@ -140,6 +140,12 @@ char32_t ParseNumericReference(std::string_view body) {
 
 char32_t LookupNamedEntity(std::string_view name) {
     if (name.empty() || name.size() > kMaxEntityName) return 0;
+    // The five of XML come first: they are nearly all that files contain.
+    if (name == "amp") return '&';
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "quot") return '"';
+    if (name == "apos") return '\'';
     const auto& table = SortedEntities();
     auto it = std::lower_bound(table.begin(), table.end(), name,
                                [](const NamedEntity& e, std::string_view n) { return e.name < n; });
