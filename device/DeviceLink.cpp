@@ -253,9 +253,27 @@ bool DeviceLink::WriteData(const OutputPayload& payload) {
   return last > 0;
 }
 
+DeviceLink::Burst::Burst(DeviceLink& link) : m_link(link) {
+  std::unique_lock<std::mutex> lock(m_link.m_lock);
+  auto self = std::this_thread::get_id();
+  m_link.m_burstEnd.wait(lock, [&] { return m_link.m_burstDepth == 0 || m_link.m_burstOwner == self; });
+  m_link.m_burstOwner = self;
+  ++m_link.m_burstDepth;
+}
+
+DeviceLink::Burst::~Burst() {
+  {
+    std::lock_guard<std::mutex> guard(m_link.m_lock);
+    if (--m_link.m_burstDepth == 0) m_link.m_burstOwner = std::thread::id();
+  }
+  m_link.m_burstEnd.notify_all();
+}
+
 bool DeviceLink::SendFeature(const FeatureReport& report) {
   {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    auto self = std::this_thread::get_id();
+    m_burstEnd.wait(lock, [&] { return m_burstDepth == 0 || m_burstOwner == self; });
     if (!m_opened || !CurrentHandleLocked()) return false;
   }
   if (!Pause(pause::kFeature)) return false;
@@ -265,6 +283,7 @@ bool DeviceLink::SendFeature(const FeatureReport& report) {
 
 bool DeviceLink::SendFeatureChecked(const FeatureReport& report) {
   std::lock_guard<std::mutex> guard(m_lock);
+  if (m_burstDepth > 0 && m_burstOwner != std::this_thread::get_id()) return false;
   auto h = m_opened ? CurrentHandleLocked() : nullptr;
   if (!h) return false;
   if (h->SendFeatureReport(report.data(), report.size()) < 0) {
@@ -275,6 +294,7 @@ bool DeviceLink::SendFeatureChecked(const FeatureReport& report) {
 }
 
 bool DeviceLink::ReadSlotTable(SlotTable& table) {
+  Burst burst(*this);
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto h = m_opened ? CurrentHandleLocked() : nullptr;
@@ -306,6 +326,7 @@ bool DeviceLink::ReadFirmwareVersion(int& version) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_opened || !CurrentHandleLocked()) return false;
   }
+  Burst burst(*this);
   if (!Pause(pause::kFeature)) return false;
   if (!SendFeatureChecked(protoB::EncodeVersionRequest())) return false;
   FeatureReport answer{};

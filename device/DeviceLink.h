@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/HidTransport.h"
@@ -133,6 +134,21 @@ class DeviceLink {
   // Text of the last failed transfer, empty when none.
   std::string LastError() const;
 
+  // Marks a run of feature reports that the keyboard must see without another
+  // report in between (a macro image, a read-back). While a burst is open on one
+  // thread, SendFeatureChecked from any other thread (the music level) is dropped
+  // and returns false, and SendFeature from another thread waits for its end.
+  class Burst {
+   public:
+    explicit Burst(DeviceLink& link);
+    ~Burst();
+    Burst(const Burst&) = delete;
+    Burst& operator=(const Burst&) = delete;
+
+   private:
+    DeviceLink& m_link;
+  };
+
  private:
   std::shared_ptr<HidHandle> CurrentHandleLocked();
   void CloseAllLocked();
@@ -148,6 +164,9 @@ class DeviceLink {
   int m_currentType = 0;
   bool m_opened = false;
   std::string m_lastError;
+  std::thread::id m_burstOwner;
+  int m_burstDepth = 0;
+  std::condition_variable m_burstEnd;  // waits on m_lock
 
   mutable std::mutex m_pauseLock;  // guards m_interrupted
   std::condition_variable m_pauseWake;

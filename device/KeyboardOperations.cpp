@@ -108,6 +108,8 @@ bool KeyboardOperations::WriteMacroSlotB(int slot, int keyCode, int macroType, i
   } else {
     image = protoB::BuildClearImage(slot);
   }
+  // The 28 reports form one image; the music level must not land in between.
+  DeviceLink::Burst burst(m_link);
   for (const FeatureReport& report : protoB::EncodeMacroSlotReports(image)) {
     m_link.SendFeature(report);  // 16 ms before each report
     if (!Alive()) return false;

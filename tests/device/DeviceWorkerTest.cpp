@@ -223,6 +223,36 @@ TEST(DeviceWorker, UnplugDuringTaskEndsItQuietlyAndDetectionFindsNothing) {
   EXPECT_EQ(w.rig.link.CurrentHandle(), nullptr);
 }
 
+TEST(DeviceWorker, MusicLevelFromTheAudioThreadDuringAnUpload) {
+  WorkerRig w;
+  auto k = w.rig.Plug(K7Wired());
+  w.rig.Open();
+  w.window.SetState(true, true, 201);
+  for (int i = 0; i < 3; ++i) w.data.Map(0x04 + i, 7, 1 + i);
+  // The audio callback has its own view of the window but shares the link.
+  FakeKeyboardData audioData;
+  FakeHost audioHost;
+  KeyboardOperations audio{w.rig.link, audioData, audioHost, audioHost, audioHost};
+  w.worker.QueueTask(task::kWriteKeys);
+  w.worker.Start();
+  std::atomic<bool> stop{false};
+  std::thread audioThread([&] {
+    for (int level = 0; !stop; level = (level + 7) % 256) {
+      audio.MusicLevel(level);
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  ASSERT_TRUE(w.Drained());
+  stop = true;
+  audioThread.join();
+  ASSERT_TRUE(w.worker.Stop());
+  EXPECT_GT(k->State().musicReports, 10);
+  auto table = k->SlotTableBytes();
+  EXPECT_EQ(table[1], 0x04);
+  EXPECT_EQ(table[2], 0x05);
+  EXPECT_EQ(table[3], 0x06);
+}
+
 TEST(DeviceWorker, QueuesFilledFromSeveralThreads) {
   WorkerRig w;
   w.window.SetState(true, true, 201);
