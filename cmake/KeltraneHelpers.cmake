@@ -13,9 +13,13 @@ function(keltrane_add_test name)
     KELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KELTRANE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
     KELTRANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()
 
 # keltrane_add_bench(<name> SOURCES <files...> LIBS <targets...>)

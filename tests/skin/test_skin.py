@@ -159,6 +159,9 @@ class ManifestTest(unittest.TestCase):
         literal = re.compile(r'"([^"\n%]+\.(?:png|gif))"')
         for folder in ("ui", "toolkit", "app"):
             for path in glob.glob(os.path.join(SOURCE, folder, "**", "*.[ch]*"), recursive=True):
+                # The toolkit's demo draws its own fixture skin; it is not part of the program.
+                if os.sep + "demo" + os.sep in path:
+                    continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for name in literal.findall(f.read()):
                         with self.subTest(source=os.path.relpath(path, SOURCE), name=name):
