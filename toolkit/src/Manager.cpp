@@ -43,7 +43,12 @@ CString ExecutableFolder() {
 
 bool StartGtk() {
   static int ok = -1;
-  if (ok < 0) ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  if (ok < 0) {
+    // Everything is drawn with cairo in memory: GDK's GL probing would only load a GL driver
+    // (tens of megabytes resident) for nothing.
+    g_setenv("GDK_GL", "disable", FALSE);
+    ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  }
   return ok == 1;
 }
 
