@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "formats/KeyboardLayout.h"
@@ -17,9 +18,18 @@ struct FuzzState {
     FuzzState() {
         char folder[] = "/tmp/keltrane-fuzz-XXXXXX";
         dir = mkdtemp(folder) ? folder : "/tmp";
-        store.OpenOrCreate(dir + "/fuzz.db");
         file = dir + "/input.v1.xml";
+        Renew();
     }
+    // A fresh database now and then, so the imports do not slow down as
+    // thousands of macros pile up over a long run.
+    void Renew() {
+        store.CloseDatabase();
+        std::filesystem::remove(dir + "/fuzz.db");
+        store.OpenOrCreate(dir + "/fuzz.db");
+        runs = 0;
+    }
+    int runs = 0;
     std::string dir;
     std::string file;
     keltrane::ProfileStore store;
@@ -30,6 +40,7 @@ struct FuzzState {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzState state;
     if (size == 0) return 0;
+    if (++state.runs > 500) state.Renew();
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
     case 0: {
