@@ -53,8 +53,11 @@ bool ParseRowColumn(std::string_view text, int* row, int* column);
 // parts read as 0, sums saturate at the int range.
 LayoutRect ParseKeyRect(std::string_view text);
 
-// Owned by the main window and used on the window thread; a load replaces what
-// the file defines and keeps the rest (see Load).
+// Owned by the main window. Loads run on the window thread; the device worker
+// reads the positions and the matrix while it runs a task, so a load must not
+// overlap a running task (the main window loads at start-up, before the worker
+// starts, and on reset, with the worker idle). Nothing here takes a lock.
+// A load replaces what the file defines and keeps the rest (see LoadFile).
 class KeyboardLayout {
 public:
     // Loads the layout of the first model of `models` whose device type is
