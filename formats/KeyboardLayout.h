@@ -55,8 +55,8 @@ LayoutRect ParseKeyRect(std::string_view text);
 
 // Owned by the main window. Loads run on the window thread; the device worker
 // reads the positions and the matrix while it runs a task, so a load must not
-// overlap a running task (the main window loads at start-up, before the worker
-// starts, and on reset, with the worker idle). Nothing here takes a lock.
+// overlap a running task: the caller loads before the worker starts or while
+// it is idle. Nothing here takes a lock.
 // A load replaces what the file defines and keeps the rest (see LoadFile).
 class KeyboardLayout {
 public:
