@@ -120,10 +120,12 @@ TEST_F(StoreThreads, ReopeningWhileTheWorkerRunsIsSafe)
     // The reset and the layout load close and reopen the store on the window
     // thread; a worker operation in flight then either completes or fails quietly.
     std::atomic<bool> done{false};
+    std::atomic<bool> started{false};
     std::atomic<int> violations{0};
     std::thread worker([&] {
         int i = 0;
         while (!done.load()) {
+            started.store(true);
             std::vector<ProfileRecord> profiles;
             const int count = m_store.ListProfiles(profiles);
             Expect(count == 0 || count == 3, violations);
@@ -131,7 +133,9 @@ TEST_F(StoreThreads, ReopeningWhileTheWorkerRunsIsSafe)
             m_store.GetCurrentLightMode(kGlobalProfile);
         }
     });
-    for (int i = 0; i < 50; ++i) {
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 200; ++i) {
         EXPECT_TRUE(m_store.CloseDatabase());
         EXPECT_TRUE(m_store.OpenOrCreate(m_path));
     }
