@@ -135,6 +135,17 @@ bool LookUpEvdevKey(int code, EvdevKeyInfo* info) {
     return true;
 }
 
+bool CaptureRecordFromEvdev(int code, bool released, CaptureKeyRecord* record) {
+    EvdevKeyInfo info;
+    if (!LookUpEvdevKey(code, &info)) return false;
+    if (record) {
+        record->virtualKey = info.virtualKey;
+        record->scanCode = info.scanCode;
+        record->flags = (info.extended ? kCaptureFlagExtended : 0u) | (released ? kCaptureFlagUp : 0u);
+    }
+    return true;
+}
+
 int EvdevToVirtualKey(int code) {
     EvdevKeyInfo info;
     return LookUpEvdevKey(code, &info) ? info.virtualKey : 0;

@@ -23,6 +23,20 @@ struct EvdevKeyInfo {
 // The entry of evdev code `code`; false (and `info` untouched) when the key has none.
 bool LookUpEvdevKey(int code, EvdevKeyInfo* info);
 
+// A key event in the form the keyboard capture's naming rules take: the virtual
+// key, the scan code, and the flags 0x01 (extended scan code) and 0x80 (key up).
+struct CaptureKeyRecord {
+    int virtualKey = 0;
+    int scanCode = 0;
+    unsigned flags = 0;
+};
+inline constexpr unsigned kCaptureFlagExtended = 0x01;
+inline constexpr unsigned kCaptureFlagUp = 0x80;
+
+// The capture record of a press (`released` false) or release of evdev key
+// `code`; false (and `record` untouched) when the table has no such key.
+bool CaptureRecordFromEvdev(int code, bool released, CaptureKeyRecord* record);
+
 // The virtual key of evdev code `code`, or of X key code `keycode`; 0 when none.
 int EvdevToVirtualKey(int code);
 int XKeycodeToVirtualKey(int keycode);

@@ -59,17 +59,23 @@ TEST(KeyCodeTable, every_keyboard_usage_has_a_linux_key) {
 }
 
 TEST(KeyCodeTable, capture_records_follow_the_numeric_pad_rule) {
+    static_assert(kCaptureFlagExtended == kHookFlagExtended && kCaptureFlagUp == kHookFlagUp);
     // A keypad key feeds the hook rule a plain scan code and stays a keypad key;
     // the cursor block's keys carry the extended flag and keep their numbers.
     const std::pair<int, int> cases[] = {{KEY_KP7, 103}, {KEY_HOME, 36}, {KEY_KPDOT, 110},
                                          {KEY_DELETE, 46}, {KEY_KPENTER, 108}, {KEY_ENTER, 13}};
     for (const auto& [evdev, stored] : cases) {
-        EvdevKeyInfo info;
-        ASSERT_TRUE(LookUpEvdevKey(evdev, &info));
-        HookKeyEvent event{kMessageKeyDown, info.virtualKey, info.scanCode,
-                           info.extended ? kHookFlagExtended : 0u};
-        EXPECT_EQ(HookVirtualKey(event), stored) << "evdev " << evdev;
+        for (bool released : {false, true}) {
+            CaptureKeyRecord record;
+            ASSERT_TRUE(CaptureRecordFromEvdev(evdev, released, &record));
+            HookKeyEvent event{released ? kMessageKeyUp : kMessageKeyDown, record.virtualKey, record.scanCode,
+                               record.flags};
+            EXPECT_EQ(HookVirtualKey(event), stored) << "evdev " << evdev << " released " << released;
+        }
     }
+    CaptureKeyRecord untouched{1, 2, 3};
+    EXPECT_FALSE(CaptureRecordFromEvdev(KEY_RESERVED, false, &untouched));
+    EXPECT_EQ(untouched.virtualKey, 1);
 }
 
 TEST(KeyCodeTable, names_mouse_buttons_for_the_recorder) {
