@@ -150,6 +150,9 @@ char32_t LookupNamedEntity(std::string_view name) {
     auto it = std::lower_bound(table.begin(), table.end(), name,
                                [](const NamedEntity& e, std::string_view n) { return e.name < n; });
     if (it != table.end() && it->name == name) return it->code;
+    // Every entity name with a capital has a twin in small letters, so a name
+    // in small letters without an exact match cannot match in another case.
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return 0;
     char32_t found = 0;
     int matches = 0;
     for (const auto& e : table) {
