@@ -20,8 +20,10 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Reads the file, decodes it (byte-order mark, declared encoding, UTF-8
-    // by default), replaces the text, resets the positions and parses.
-    // True only when the file was read and the document is well formed.
+    // by default and Windows-1252 when undeclared bytes are not UTF-8),
+    // replaces the text, resets the positions and parses. True only when the
+    // file was read and the document is well formed; a file that cannot be
+    // read leaves an empty document and "file_error" in the result.
     bool LoadFile(const std::string& path);
 
     // LoadFile's work on bytes already in memory: decodes them the same way,
@@ -70,7 +72,10 @@ public:
     bool SetAttribute(std::string_view name, std::string_view value);
 
     // Writes the text in the encoding its declaration names (UTF-8 when none),
-    // without byte-order mark. True when the whole text was written.
+    // without byte-order mark. True when the whole text was written; an
+    // existing file is replaced only once the new contents are complete.
+    // Characters the encoding cannot hold are written as '?' and reported
+    // as "conversion_loss" in the result.
     bool SaveFile(const std::string& path);
 
     // The whole document text (UTF-8) as it would be written.
