@@ -264,22 +264,39 @@ int main()
         {"rollback journal, synchronous = OFF", "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF"},
         {"WAL, synchronous = FULL", "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"},
     };
-    double mended = 0;
-    for (const Setting& setting : settings) {
-        store.Execute(setting.sql);
-        std::vector<double> times;
-        for (int round = 0; round < kRounds; ++round)
-            times.push_back(Time(kSaves / 4, [&] {
+    // Settings alternate round by round, so a busy moment of the machine does
+    // not fall on one setting only.
+    constexpr int kSettings = sizeof settings / sizeof settings[0];
+    std::vector<double> times[kSettings];
+    for (int round = 0; round < kRounds; ++round) {
+        for (int s = 0; s < kSettings; ++s) {
+            store.Execute(settings[s].sql);
+            times[s].push_back(Time(kSaves / 4, [&] {
                 for (int i = 0; i < kSaves / 4; ++i)
                     store.SaveKeyMapping(Mapping(4 + i % kListedMappings, i + 1));
             }));
-        const double t = Median(times);
-        if (mended == 0)
-            mended = t;
-        std::printf("  %-40s %9.2f us   (%.2fx the mended setting)\n", setting.what, t, t / mended);
+        }
+    }
+    const double mended = Median(times[0]);
+    for (int s = 0; s < kSettings; ++s) {
+        const double t = Median(times[s]);
+        std::printf("  %-40s %9.2f us   (%.2fx the mended setting)\n", settings[s].what, t, t / mended);
     }
 
+    // Opening an existing file: the open checks the whole file before use.
+    store.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+    const std::string path = store.DatabasePath();
     store.CloseDatabase();
+    std::vector<double> opens;
+    for (int round = 0; round < kRounds; ++round) {
+        opens.push_back(Time(1, [&] {
+            store.OpenOrCreate(path);
+            store.CloseDatabase();
+        }));
+    }
+    std::printf("\nopen + close of the existing store file (%.0f KiB, with its quick check): %.0f us\n",
+                static_cast<double>(std::filesystem::file_size(path)) / 1024.0, Median(opens));
+
     std::filesystem::remove_all(folder);
     return 0;
 }
