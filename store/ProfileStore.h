@@ -16,7 +16,13 @@ namespace keltrane {
 // same time. Every public member function takes the store's lock for its whole
 // duration (the lock is recursive, so a caller holding Hold() may call them),
 // and a multi-statement operation (status flags, the macro delete cascade, batch
-// inserts, default rows) is never observed half done.
+// inserts, default rows) is never observed half done. Opening, closing and the
+// reset take the lock too, so they may run while the worker is busy.
+//
+// Crash safety: the file is kept in WAL mode with synchronous NORMAL, and each
+// multi-statement change is one transaction, so a crash or power loss loses at
+// most the last changes and never leaves half of one. When a commit fails (full
+// disk, I/O error) the change is rolled back and the operation reports failure.
 //
 // Result conventions of the data-access operations:
 //   ok    - bool, true when the statement's step returned SQLITE_OK, ROW or DONE;
@@ -45,7 +51,10 @@ public:
     // short would leave it). When the store is already open on `path` this
     // succeeds at once; open on another path, that one is closed first.
     // Fails (false, store closed) when the folder cannot be written, or the file
-    // is not a readable SQLite database; such a file is never changed or removed.
+    // is not a sound SQLite database (garbage, or damaged pages found by a quick
+    // check of the whole file); such a file is never changed or removed here,
+    // only ResetDatabase replaces it. A read-only file opens: reads work and
+    // every write fails.
     // Creation reports false when a schema statement failed, the connection then
     // stays open and the tables that were made are usable.
     bool OpenOrCreate(const std::string& path);
