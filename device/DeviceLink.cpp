@@ -313,10 +313,10 @@ bool DeviceLink::ReadSlotTable(SlotTable& table) {
       m_lastError = h->LastError();
       continue;
     }
-    // Only the bytes that arrived are taken, never more than this read's 7.
-    int n = std::min(got - 1, 7);
+    // Only the bytes that arrived are taken, never more than this read's share.
+    int n = std::min(got - 1, protoB::kSlotTableChunk);
     for (int k = 0; k < n; ++k)
-      table.bytes[static_cast<std::size_t>(7 * i + k)] = buffer[static_cast<std::size_t>(1 + k)];
+      table.bytes[static_cast<std::size_t>(protoB::kSlotTableChunk * i + k)] = buffer[static_cast<std::size_t>(1 + k)];
   }
   return true;
 }

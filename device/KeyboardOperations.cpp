@@ -13,7 +13,6 @@ constexpr int kMenuMacros = 2;
 constexpr int kMenuLighting = 4;
 constexpr int kFirstReconcileType = 200;
 constexpr int kLastReconcileType = 300;
-constexpr int kNoKey = 255;
 constexpr std::uint32_t kMusicViewColour = 0xFFFF00;
 constexpr std::uint32_t kLiveColourThreshold = 1;
 
@@ -289,10 +288,10 @@ void KeyboardOperations::ReconcileMacros() {
 void KeyboardOperations::LiveLightingFrame(int lightFlags) {
   bool screen = (lightFlags & light::kScreenSync) != 0;
   bool lit = false;
-  for (int row = 0; row < 8; ++row) {
-    for (int column = 0; column < 32; ++column) {
+  for (int row = 0; row < kViewMatrixRows; ++row) {
+    for (int column = 0; column < kViewMatrixColumns; ++column) {
       int key = m_host.MatrixAt(row, column);
-      if (key == kNoKey) continue;
+      if (key == kViewNoKey) continue;
       std::uint32_t colour = m_view.LiveColour(row, column, screen);
       m_view.SetKeyColor(key, colour);
       if (colour > kLiveColourThreshold) lit = true;

@@ -10,6 +10,12 @@
 
 namespace keltrane {
 
+// Size of the layout's key matrix.
+inline constexpr int kViewMatrixRows = 8;
+inline constexpr int kViewMatrixColumns = 32;
+// Matrix entry of a place without a key.
+inline constexpr int kViewNoKey = 255;
+
 // Values owned by the main window. Read on the device worker.
 class OperationsHost {
  public:

@@ -113,6 +113,7 @@ inline constexpr std::uint8_t kMacroImageMarker = 0x01;
 // Slot table: 28 bytes read back in four feature reads of 7 bytes.
 inline constexpr std::size_t kSlotTableSize = 28;
 inline constexpr int kSlotTableReads = 4;
+inline constexpr int kSlotTableChunk = 7;  // answer bytes 1..7 of each read
 inline constexpr int kMacroSlots = 13;
 inline constexpr int kRemapSlots = 10;
 inline constexpr int kFirstRemapByte = 14;  // byte of remap slot 1

@@ -121,7 +121,8 @@ int EmulatedKeyboard::OnGetFeature(int iface, std::uint8_t* data, std::size_t le
   answer[0] = kFeatureReportId;
   if (m_pending == Pending::SlotTable && m_readCursor < protoB::kSlotTableReads) {
     auto table = SlotTableLocked();
-    for (int i = 0; i < 7; ++i) answer[static_cast<std::size_t>(1 + i)] = table[static_cast<std::size_t>(7 * m_readCursor + i)];
+    for (int i = 0; i < protoB::kSlotTableChunk; ++i)
+      answer[static_cast<std::size_t>(1 + i)] = table[static_cast<std::size_t>(protoB::kSlotTableChunk * m_readCursor + i)];
     ++m_readCursor;
   } else if (m_pending == Pending::Version) {
     answer[1] = static_cast<std::uint8_t>(m_state.firmwareVersion >> 8);
