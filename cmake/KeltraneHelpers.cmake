@@ -1,5 +1,10 @@
 # Small helpers shared by the test and benchmark folders.
 
+# Builds just the test executables labelled "tsan" (the ThreadSanitizer run).
+if(NOT TARGET keltrane_tsan_tests)
+  add_custom_target(keltrane_tsan_tests)
+endif()
+
 # keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # Builds one GoogleTest executable and registers each of its cases with ctest.
 # Label "display" marks tests that need an X server (DISPLAY set); label "tsan"
@@ -16,6 +21,9 @@ function(keltrane_add_test name)
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if("tsan" IN_LIST T_LABELS)
+    add_dependencies(keltrane_tsan_tests ${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -52,5 +52,5 @@ fi
 
 echo "== ThreadSanitizer build"
 cmake -S . -B build-tsan -G Ninja -DKELTRANE_SANITIZE=thread -DKELTRANE_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs"
+cmake --build build-tsan -j "$jobs" --target keltrane_tsan_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
