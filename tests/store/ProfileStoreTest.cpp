@@ -120,6 +120,29 @@ TEST_F(StoreData, FailedInsertReturnsZeroNotTheLastId)
     EXPECT_EQ(m_store.AddProfile({.name = "fine"}), 2);
 }
 
+TEST_F(StoreData, FailedCommitIsReportedAndLeavesNoTransactionOpen)
+{
+    // A deferred foreign key makes the COMMIT of a change to key 99 fail, the
+    // way a full disk does at commit time.
+    ASSERT_EQ(m_store.Execute("PRAGMA foreign_keys = ON;"
+                              "CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+                              "CREATE TABLE child(p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+                              "CREATE TRIGGER orphan AFTER INSERT ON t_key_macro_data WHEN NEW.key_code = 99 "
+                              "BEGIN INSERT INTO child VALUES (12345); END"),
+              SQLITE_OK);
+    ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 4, 2, 1)), 0);
+    EXPECT_EQ(m_store.SaveKeyMapping(Mapping(1, 99, 2, 1)), 0);
+    KeyMapping read;
+    EXPECT_FALSE(m_store.GetKeyMapping(1, 0, 99, read));
+
+    // The next changes reach the file instead of piling up in a transaction
+    // that the close would throw away.
+    ASSERT_NE(m_store.AddProfile({.name = "after"}), 0);
+    EXPECT_TRUE(m_store.SetActiveProfile(1));
+    EXPECT_EQ(RawConnection(m_path).Value("SELECT name || ':' || status FROM t_profile_data"), "after:1");
+    EXPECT_EQ(Count("t_key_macro_data"), "1");
+}
+
 // ---- Key mappings ------------------------------------------------------------
 
 TEST_F(StoreData, SaveKeyMappingCases)
