@@ -412,12 +412,15 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(XmlLoad, MissingFileFailsWithFileError) {
-    XmlDocument doc;
-    EXPECT_FALSE(doc.LoadFile(TempPath("does-not-exist.xml")));
-    EXPECT_EQ(doc.GetResult().rfind("file_error", 0), 0u) << doc.GetResult();
-    EXPECT_EQ(doc.GetDocumentText(), "");
-    EXPECT_FALSE(doc.FindElement("r"));
+TEST(XmlLoad, UnreadableFileFailsWithFileErrorAndEmptiesTheDocument) {
+    for (const std::string& path : {TempPath("does-not-exist.xml"), ::testing::TempDir()}) {
+        XmlDocument doc;
+        ASSERT_TRUE(doc.SetDocumentText("<old/>"));
+        EXPECT_FALSE(doc.LoadFile(path)) << path;
+        EXPECT_EQ(doc.GetResult().rfind("file_error", 0), 0u) << doc.GetResult();
+        EXPECT_EQ(doc.GetDocumentText(), "");
+        EXPECT_FALSE(doc.FindElement("old"));
+    }
 }
 
 TEST(XmlLoad, TwoRootsAreNotWellFormed) {

@@ -1,6 +1,8 @@
 // Fuzz target of XmlDocument: decode and parse any bytes, walk every element
-// and attribute, then edit the document and check the index against a fresh parse.
+// and attribute, edit the document and check the index against a fresh parse,
+// and check that saving in the declared encoding reads back unchanged.
 #include "formats/XmlDocument.h"
+#include "formats/XmlEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +82,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fresh.FindElement();  // o, added after it
             fresh.LeaveElement();
             if (doc.IsWellFormed() && WalkRest(fresh) != viaIndex) __builtin_trap();
+        }
+    }
+
+    // Saving and loading again: the encoders this program knows itself must
+    // give back the same text whenever nothing was lost.
+    const std::string& text = doc.GetDocumentText();
+    std::string encoding = keltrane::xml::FindXmlDeclarationEncoding(text);
+    std::size_t declEnd = text.find("?>");
+    if (!encoding.empty() && declEnd < 256 && text.find('\0') == std::string::npos &&
+        keltrane::xml::IsValidUtf8(text) &&
+        keltrane::xml::ClassifyEncoding(encoding) != keltrane::xml::EncodingKind::Other) {
+        std::string bytesOut;
+        std::size_t lost = 0;
+        keltrane::xml::EncodeFromUtf8(text, encoding, bytesOut, lost);
+        if (lost == 0) {
+            keltrane::xml::DecodeReport report;
+            if (keltrane::xml::DecodeXmlBytes(bytesOut, report) != text) __builtin_trap();
         }
     }
     return 0;
