@@ -2,7 +2,9 @@
 //   --headless          render off-screen only
 //   --grid N            add N skinned buttons
 //   --first-frame       print "FIRST_FRAME <rss kB>" once the first frame is on screen, then exit
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -27,6 +29,13 @@ long ResidentKb() {
 
 int main(int argc, char** argv) {
   using namespace LumoUI;
+  auto start = std::chrono::steady_clock::now();
+  auto trace = [&](const char* what) {
+    if (std::getenv("LUMODEMO_TRACE")) {
+      std::fprintf(stderr, "%7.1f ms %s\n",
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), what);
+    }
+  };
   bool headless = false, firstFrame = false;
   int grid = 0;
   for (int i = 1; i < argc; ++i) {
@@ -38,13 +47,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "LumoDemo: no display; use --headless\n");
     return 1;
   }
+  trace("backend up");
   std::string root = LumoDemo::MakeTempFolder("lumodemo");
   if (root.empty() || !LumoDemo::WriteDemoSkin(root)) {
     std::fprintf(stderr, "LumoDemo: cannot write the demo skin\n");
     return 1;
   }
   Manager::SetResourcePath(root);
+  trace("skin written");
   Manager::InitGdiplus();
+  trace("toolkit started");
   LumoDemo::DemoDialog dlg(grid);
   int height = grid > 0 ? 720 : 240;
   int width = grid > 0 ? 1280 : 420;
@@ -52,10 +64,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "LumoDemo: cannot create the window\n");
     return 1;
   }
+  trace("dialog created");
   dlg.SetMTimer(10);
   if (firstFrame) {
     HWND hwnd = dlg.GetSafeHwnd();
     Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 10000);
+    trace("first frame");
     std::printf("FIRST_FRAME %ld\n", ResidentKb());
     std::fflush(stdout);
     return 0;

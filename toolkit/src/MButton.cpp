@@ -1,7 +1,10 @@
 // MButton: four-state push button with nine-grid state frames and centred text.
 #include "lumoui/MButton.h"
 
+#include <memory>
+
 #include "lumoui/ControlFactory.h"
+#include "lumoui/MTextLayout.h"
 #include "lumoui/Notify.h"
 #include "lumoui/PaintManager.h"
 
@@ -35,21 +38,33 @@ void MButton::SetState(int state) {
 }
 
 void MButton::RenderStates(cairo_t* cr, int frameW, int frameH) {
-  FontSpec font = GetFontSpec();
   TextFormat format;
   format.hAlign = ALIGN_CENTER;
   format.vAlign = VALIGN_CENTER;
+  // The title is shaped once and drawn in every state.
+  std::unique_ptr<MTextLayout> text;
+  if (!m_title.empty()) text = std::make_unique<MTextLayout>(GetFontSpec(), m_title, format, frameW);
   for (int k = 0; k < 4; ++k) {
     CRect frame(k * frameW, 0, (k + 1) * frameW, frameH);
     if (m_image && m_image->image) {
-      MRender::DrawImageFrame(cr, m_image->image.get(), frame, k * m_image->frameWidth, 0, m_image->frameWidth,
-                              m_image->height, m_frameSize);
+      CRect src(k * m_image->frameWidth, 0, (k + 1) * m_image->frameWidth, m_image->height);
+      cairo_surface_t* bg = m_manager ? m_manager->NineGridSurface(m_image, src, m_frameSize, m_frameSize, m_frameSize,
+                                                                   m_frameSize, frameW, frameH)
+                                      : nullptr;
+      if (bg) {
+        cairo_set_source_surface(cr, bg, frame.left, frame.top);
+        cairo_rectangle(cr, frame.left, frame.top, frameW, frameH);
+        cairo_fill(cr);
+      } else {
+        MRender::DrawImageFrame(cr, m_image->image.get(), frame, src.left, 0, m_image->frameWidth, m_image->height,
+                                m_frameSize);
+      }
     }
-    if (m_title.empty()) continue;
+    if (!text) continue;
     CRect box = m_textRect.IsRectEmpty() ? frame : m_textRect;
     if (!m_textRect.IsRectEmpty()) box.OffsetRect(frame.left, 0);
     if (k == 2) box.OffsetRect(1, 1);
-    MRender::DrawString(cr, m_title, font, k == 3 ? Color(0xFF808080) : m_textColor, box, format);
+    text->Draw(cr, k == 3 ? Color(0xFF808080) : m_textColor, box);
   }
 }
 

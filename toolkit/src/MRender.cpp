@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "FontRegistry.h"
+#include "lumoui/MTextLayout.h"
 #include "lumoui/Manager.h"
 
 namespace LumoUI {
@@ -285,25 +286,41 @@ CPoint MRender::GetOriginPoint(CRect outer, int innerW, int innerH, UINT hAlign,
 void MRender::DrawString(cairo_t* cr, const CString& text, const FontSpec& font, Color colour, CRect box,
                          const TextFormat& format) {
   if (text.empty() || colour.GetA() == 0) return;
+  MTextLayout(font, text, format, box.Width()).Draw(cr, colour, box);
+}
+
+MTextLayout::MTextLayout(const FontSpec& font, const CString& text, const TextFormat& format, int boxWidth)
+    : m_format(format), m_empty(text.empty()) {
+  if (m_empty) return;
   bool wrap = !(format.flags & STRINGFORMAT_NOWRAP);
-  bool clip = !(format.flags & STRINGFORMAT_NOCLIP);
-  int width = wrap || format.ellipsis ? std::max(1, box.Width()) : 0;
-  PangoLayout* layout = MakeLayout(font, text, width, format.ellipsis && !wrap);
+  int width = wrap || format.ellipsis ? std::max(1, boxWidth) : 0;
+  m_layout = MakeLayout(font, text, width, format.ellipsis && !wrap);
   if (wrap) {
-    pango_layout_set_alignment(layout, format.hAlign == ALIGN_CENTER  ? PANGO_ALIGN_CENTER
-                                       : format.hAlign == ALIGN_RIGHT ? PANGO_ALIGN_RIGHT
-                                                                      : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(m_layout, format.hAlign == ALIGN_CENTER  ? PANGO_ALIGN_CENTER
+                                         : format.hAlign == ALIGN_RIGHT ? PANGO_ALIGN_RIGHT
+                                                                        : PANGO_ALIGN_LEFT);
   }
   PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
+  m_size = CSize(logical.width, logical.height);
+}
+
+MTextLayout::~MTextLayout() {
+  if (m_layout) g_object_unref(m_layout);
+}
+
+void MTextLayout::Draw(cairo_t* cr, Color colour, CRect box) const {
+  if (!m_layout || colour.GetA() == 0) return;
+  bool wrap = !(m_format.flags & STRINGFORMAT_NOWRAP);
+  bool clip = !(m_format.flags & STRINGFORMAT_NOCLIP);
   int x = box.left;
   if (!wrap) {
-    if (format.hAlign == ALIGN_CENTER) x += (box.Width() - logical.width) / 2;
-    if (format.hAlign == ALIGN_RIGHT) x += box.Width() - logical.width;
+    if (m_format.hAlign == ALIGN_CENTER) x += (box.Width() - m_size.cx) / 2;
+    if (m_format.hAlign == ALIGN_RIGHT) x += box.Width() - m_size.cx;
   }
   int y = box.top;
-  if (format.vAlign == VALIGN_CENTER) y += (box.Height() - logical.height) / 2;
-  if (format.vAlign == VALIGN_BOTTOM) y += box.Height() - logical.height;
+  if (m_format.vAlign == VALIGN_CENTER) y += (box.Height() - m_size.cy) / 2;
+  if (m_format.vAlign == VALIGN_BOTTOM) y += box.Height() - m_size.cy;
   cairo_save(cr);
   if (clip) {
     cairo_rectangle(cr, box.left, box.top, box.Width(), box.Height());
@@ -311,9 +328,8 @@ void MRender::DrawString(cairo_t* cr, const CString& text, const FontSpec& font,
   }
   SetSource(cr, colour);
   cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout);
+  pango_cairo_show_layout(cr, m_layout);
   cairo_restore(cr);
-  g_object_unref(layout);
 }
 
 void MRender::DrawTextW(cairo_t* cr, CRect& rect, const CString& text, COLORREF colour, const FontSpec& font,

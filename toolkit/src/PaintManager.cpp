@@ -866,8 +866,27 @@ ImgResInfo* PaintManager::AddImgResInfo(UINT id, const CString& type, int count,
   return raw;
 }
 
+cairo_surface_t* PaintManager::NineGridSurface(const ImgResInfo* info, CRect src, int left, int top, int right,
+                                               int bottom, int width, int height) {
+  if (!info || !info->image || width <= 0 || height <= 0) return nullptr;
+  std::lock_guard<std::recursive_mutex> l(m_imageLock);
+  auto key = std::make_tuple(info, src.left, src.top, src.right, src.bottom, left, top, right, bottom, width, height);
+  auto it = m_nineGrids.find(key);
+  if (it != m_nineGrids.end()) return it->second;
+  cairo_surface_t* s = MRender::CreateARGB32Bitmap(width, height, nullptr);
+  if (!s) return nullptr;
+  cairo_t* cr = cairo_create(s);
+  MRender::DrawImageFrameMID(cr, info->image.get(), CRect(0, 0, width, height), src.left, src.top, src.Width(),
+                             src.Height(), left, top, right, bottom);
+  cairo_destroy(cr);
+  m_nineGrids[key] = s;
+  return s;
+}
+
 void PaintManager::ClearImgResInfo() {
   std::lock_guard<std::recursive_mutex> l(m_imageLock);
+  for (auto& [key, surface] : m_nineGrids) cairo_surface_destroy(surface);
+  m_nineGrids.clear();
   m_imagesByName.clear();
   m_imagesByAppId.clear();
   m_imagesByLibId.clear();

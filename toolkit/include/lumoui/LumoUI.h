@@ -18,6 +18,7 @@
 #include "lumoui/MRender.h"
 #include "lumoui/MScroll.h"
 #include "lumoui/MText.h"
+#include "lumoui/MTextLayout.h"
 #include "lumoui/MWindow.h"
 #include "lumoui/Manager.h"
 #include "lumoui/Messages.h"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <mutex>
 #include <vector>
 
@@ -134,6 +135,11 @@ class PaintManager : public RKTimer {
   ImgResInfo* AddImgResInfo(UINT id, const CString& type, int count, int fromApplication);
   void ClearImgResInfo();
   size_t GetImageCacheSize();
+  // A nine-grid rendering of part of a cached image at one size, made once and shared by every
+  // control of the window that draws the same frame at the same size (owned by the cache; null for
+  // an empty size or a missing image).
+  cairo_surface_t* NineGridSurface(const ImgResInfo* info, CRect src, int left, int top, int right, int bottom,
+                                   int width, int height);
 
   // Fonts.
   int AddGDITempFont(UINT resourceId);
@@ -234,6 +240,8 @@ class PaintManager : public RKTimer {
   std::map<CString, std::unique_ptr<ImgResInfo>> m_imagesByName;
   std::map<UINT, std::unique_ptr<ImgResInfo>> m_imagesByAppId;
   std::map<UINT, std::unique_ptr<ImgResInfo>> m_imagesByLibId;
+  std::map<std::tuple<const ImgResInfo*, int, int, int, int, int, int, int, int, int, int>, cairo_surface_t*>
+      m_nineGrids;  // guarded by m_imageLock
   std::recursive_mutex m_imageLock;
   // Control timers.
   struct ControlTimer {
