@@ -5,7 +5,7 @@ add_library(keltrane_xml STATIC
   ${CMAKE_CURRENT_LIST_DIR}/XmlEncoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlEntities.cpp)
 target_include_directories(keltrane_xml PUBLIC ${CMAKE_SOURCE_DIR})
-if(KELTRANE_FUZZ)
+if(KELTRANE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # Coverage instrumentation, so the fuzzer sees the paths taken inside the parser.
   target_compile_options(keltrane_xml PRIVATE -fsanitize=fuzzer-no-link)
 endif()
