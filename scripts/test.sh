@@ -41,7 +41,8 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
   each=$(( total / ${#fuzzers[@]} )); [ "$each" -lt 10 ] && each=10
   for f in "${fuzzers[@]}"; do
     name=$(basename "$f")
-    corpus_src=$(find "$root/tests" -type d -path "*/corpus/$name" -o -type d -name "${name}_corpus" 2>/dev/null | head -n1)
+    # Seeds live in tests/<area>/corpus/<fuzzer name>/; libFuzzer adds to a copy.
+    corpus_src=$(find "$root/tests" -type d -path "*/corpus/$name" 2>/dev/null | head -n1)
     work=$(mktemp -d)
     [ -n "$corpus_src" ] && cp -r "$corpus_src/." "$work/"
     echo "== fuzz $name for ${each}s"
