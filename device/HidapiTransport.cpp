@@ -3,8 +3,9 @@
 
 #include <hidapi/hidapi.h>
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <mutex>
 
 namespace keltrane {
 namespace {
@@ -36,7 +37,7 @@ std::string ToUtf8(const wchar_t* w) {
 
 class HidapiHandle : public HidHandle {
  public:
-  explicit HidapiHandle(hid_device* dev) : m_dev(dev) {}
+  HidapiHandle(hid_device* dev, std::string path) : m_dev(dev), m_path(std::move(path)) {}
   ~HidapiHandle() override { hid_close(m_dev); }
 
   int Write(const std::uint8_t* data, std::size_t length) override {
@@ -53,11 +54,12 @@ class HidapiHandle : public HidHandle {
 
  private:
   // Keeps the failure text, and notes a vanished device: hidraw answers ENODEV
-  // once the keyboard is unplugged, and every later transfer would fail too.
+  // once the keyboard is unplugged, and its node goes away; every later transfer
+  // would fail too.
   int Check(int result) {
     if (result < 0) {
       int err = errno;
-      if (err == ENODEV || err == ENOENT || err == ESHUTDOWN) m_gone = true;
+      if (err == ENODEV || err == ENOENT || err == ESHUTDOWN || ::access(m_path.c_str(), F_OK) != 0) m_gone = true;
       m_error = ToUtf8(hid_error(m_dev));
       std::size_t cr = m_error.find('\r');
       if (cr != std::string::npos) m_error.resize(cr);
@@ -65,6 +67,7 @@ class HidapiHandle : public HidHandle {
     return result;
   }
   hid_device* m_dev;
+  std::string m_path;
   bool m_gone = false;
   std::string m_error;
 };
@@ -106,7 +109,7 @@ std::unique_ptr<HidHandle> HidapiTransport::Open(const std::string& path) {
   if (!EnsureInit()) return nullptr;
   hid_device* dev = hid_open_path(path.c_str());
   if (dev == nullptr) return nullptr;
-  return std::make_unique<HidapiHandle>(dev);
+  return std::make_unique<HidapiHandle>(dev, path);
 }
 
 }  // namespace keltrane

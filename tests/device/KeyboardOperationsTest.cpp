@@ -96,6 +96,29 @@ TEST(WriteKeysB, WholeLayerNeverNumbersPastTheKeyboardsSlots) {
   EXPECT_EQ(remaps, 10);
 }
 
+TEST(WriteKeysB, GarbageSlotTableNeverSendsSlotsTheKeyboardLacks) {
+  OpsRig o;
+  sim::FailureMode garbage;
+  garbage.garbageAnswers = true;
+  o.kbd->SetFailure(garbage);
+  o.data.Map(0x04, 7, 1);
+  o.ops.WriteKeyAssignments();
+  int clears = 0;
+  for (const auto& r : Writes(*o.kbd)) {
+    if (r.bytes[1] == 0xF1) {
+      EXPECT_GE(r.bytes[3], 1);
+      EXPECT_LE(r.bytes[3], 12 + 1);
+    }
+    if (r.bytes[1] == 0xFA) {
+      EXPECT_GE(r.bytes[3], 1);
+      EXPECT_LE(r.bytes[3], 10);
+      ++clears;
+    }
+  }
+  EXPECT_LE(clears, 10);
+  EXPECT_EQ(SlotWrites(*o.kbd).back(), "M1");  // the layer's one shortcut, last
+}
+
 TEST(WriteKeysB, SingleKeyCases) {
   struct Case {
     const char* name;
