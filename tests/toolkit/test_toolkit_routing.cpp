@@ -371,3 +371,18 @@ TEST_F(RoutingTest, TooltipAppearsAfterTheHoverTime) {
   Headless::MouseMove(hwnd, 300, 250);
   EXPECT_EQ(Headless::TooltipText(hwnd), "");
 }
+
+TEST_F(RoutingTest, CaretIsDrawnAndBlinks) {
+  PaintManager& pm = dlg.GetPaintManager();
+  const uint32_t kCaret = 0xFFFF00FF;
+  pm.CreateCaret(button, CRect(200, 200, 202, 216), Color(kCaret));
+  EXPECT_EQ(pm.GetCurrentCaretObject(), button);
+  EXPECT_EQ(toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205), kCaret);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) != kCaret; }, 2000))
+      << "the blink turns it off";
+  EXPECT_TRUE(Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) == kCaret; }, 2000))
+      << "and on again";
+  pm.DestroyCaret();
+  EXPECT_NE(toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205), kCaret);
+  EXPECT_EQ(pm.GetCurrentCaretObject(), nullptr);
+}

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -194,7 +195,7 @@ class MControl : public MObject {
   int m_focused = 0;
   UINT m_accelKey = 0;
   UINT m_accelModifiers = 0;
-  int m_update = 0;
+  std::atomic<int> m_update{0};  // cleared from any thread by update requests
   int m_animate = 0;
   int m_runTimer = 0;
   int m_running = 0;
