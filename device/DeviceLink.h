@@ -115,8 +115,8 @@ class DeviceLink {
   // Sends the feature report with no pause. True on success.
   bool SendFeatureChecked(const FeatureReport& report);
   // Requests the slot table and reads it in four feature reads (16 ms before each).
-  // True when the request could be issued; a failed read leaves its bytes as they
-  // were.
+  // A failed read leaves its 7 bytes as they were. True unless the link is closed,
+  // there is no current handle, or the link was interrupted during the reads.
   bool ReadSlotTable(SlotTable& table);
   // Reads the firmware version: (byte 1 << 8) | byte 2 of the answer, the read
   // retried once when the answer's report id is not 7. False only if the request
