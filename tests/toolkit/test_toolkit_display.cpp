@@ -27,7 +27,7 @@ int CountClicks(const LumoDemo::DemoDialog& dlg, UINT id) {
 
 }  // namespace
 
-TEST(Display, XTestClickReachesTheButtonAndTheScreenMatchesTheHeadlessRender) {
+TEST(ToolkitDisplay, XTestClickReachesTheButtonAndTheScreenMatchesTheHeadlessRender) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
   ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk)) << "GTK cannot open " << display;

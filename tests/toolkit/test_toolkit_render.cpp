@@ -19,7 +19,7 @@ struct ScopedSurface {
   cairo_surface_t* s;
 };
 
-class RenderTest : public ::testing::Test {
+class ToolkitRenderTest : public ::testing::Test {
  protected:
   void SetUp() override { hwnd = toolkit_test::CreateShown(dlg, 400, 300); }
   toolkit_test::RecordingDialog dlg;
@@ -28,7 +28,7 @@ class RenderTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RenderTest, FirstRequestFixesTheFrameCount) {
+TEST_F(ToolkitRenderTest, FirstRequestFixesTheFrameCount) {
   PaintManager& pm = dlg.GetPaintManager();
   ImgResInfo* first = pm.AddImgResInfo("btn_demo.png", 4);
   ASSERT_NE(first, nullptr);
@@ -42,7 +42,7 @@ TEST_F(RenderTest, FirstRequestFixesTheFrameCount) {
   EXPECT_EQ(pm.GetImageCacheSize(), cached) << "a failed load caches nothing";
 }
 
-TEST_F(RenderTest, ImageNamesWithSubFoldersAreFound) {
+TEST_F(ToolkitRenderTest, ImageNamesWithSubFoldersAreFound) {
   struct Case {
     const char* name;
     bool found;
@@ -56,7 +56,7 @@ TEST_F(RenderTest, ImageNamesWithSubFoldersAreFound) {
   }
 }
 
-TEST_F(RenderTest, StripOf130PixelsShowsFourFramesOf32AndNeverTheLastColumns) {
+TEST_F(ToolkitRenderTest, StripOf130PixelsShowsFourFramesOf32AndNeverTheLastColumns) {
   auto* button = static_cast<MButton*>(dlg.CreateControl("MButton", 7, CRect(20, 20, 52, 40), "", 1, 1));
   ASSERT_NE(button, nullptr);
   ASSERT_EQ(button->SetImage("strip130.png", 4), 1);
@@ -88,7 +88,7 @@ TEST_F(RenderTest, StripOf130PixelsShowsFourFramesOf32AndNeverTheLastColumns) {
   check({"disabled", 0xFFFFFFFF});
 }
 
-TEST(RenderRoundRect, FifthArgumentDividesTheSize) {
+TEST(ToolkitRenderRoundRect, FifthArgumentDividesTheSize) {
   struct Case {
     double w, h, divisor, rx, ry;
   } cases[] = {
@@ -112,7 +112,7 @@ TEST(RenderRoundRect, FifthArgumentDividesTheSize) {
   EXPECT_EQ(Alpha(Pixel(s.s, 30, 30)), 0) << "no fill";
 }
 
-TEST(RenderFade, AlphaRunsFromTheStartToTheEndPercentage) {
+TEST(ToolkitRenderFade, AlphaRunsFromTheStartToTheEndPercentage) {
   struct Case {
     int rows, from, to, firstAlpha, lastAlpha;
   } cases[] = {{51, 0, 100, 255, 5}, {10, 0, 0, 255, 255}, {10, 50, 50, 127, 127}, {4, 100, 0, 0, 191}};
@@ -131,7 +131,7 @@ TEST(RenderFade, AlphaRunsFromTheStartToTheEndPercentage) {
   }
 }
 
-TEST(RenderNineGrid, CornersStayUnscaledAndTheCentreStretches) {
+TEST(ToolkitRenderNineGrid, CornersStayUnscaledAndTheCentreStretches) {
   auto img = MImage::FromFile(toolkit_test::SkinRoot() + "skins/theme1/btn_demo.png");
   ASSERT_NE(img, nullptr);
   ScopedSurface s(200, 100);
@@ -148,7 +148,7 @@ TEST(RenderNineGrid, CornersStayUnscaledAndTheCentreStretches) {
   EXPECT_EQ(Pixel(s.s, 100, 50), LumoDemo::kButtonFrameColors[0]);
 }
 
-TEST(RenderColours, ConventionsBetweenColorrefAndArgb) {
+TEST(ToolkitRenderColours, ConventionsBetweenColorrefAndArgb) {
   EXPECT_EQ(Color::FromCOLORREF(RGB(1, 2, 3)).GetValue(), 0xFF010203u);
   EXPECT_EQ(Color::FromCOLORREF(0x00E1FF).GetValue(), 0xFFFFE100u) << "COLORREF 0x00BBGGRR";
   EXPECT_EQ(Color(0xFFFFE100).ToCOLORREF(), 0x00E1FFu);
@@ -162,7 +162,7 @@ TEST(RenderColours, ConventionsBetweenColorrefAndArgb) {
   }
 }
 
-TEST(RenderPlacement, OriginPointFollowsTheAlignmentValues) {
+TEST(ToolkitRenderPlacement, OriginPointFollowsTheAlignmentValues) {
   struct Case {
     UINT h, v;
     CPoint expected;
@@ -173,7 +173,7 @@ TEST(RenderPlacement, OriginPointFollowsTheAlignmentValues) {
   EXPECT_EQ(MRender::GetOriginPoint(CRect(10, 20, 110, 60), 20, 10, 1, 4), CPoint(50, 37));
 }
 
-TEST(RenderResources, CompiledInThumbStrips) {
+TEST(ToolkitRenderResources, CompiledInThumbStrips) {
   auto h = MRender::LoadImageFromIDResource(IDB_SCROLL_HORZ, "PNG", 0);
   auto v = MRender::LoadImageFromIDResource(IDB_SCROLL_VERT, "PNG", 0);
   ASSERT_NE(h, nullptr);
@@ -188,7 +188,7 @@ TEST(RenderResources, CompiledInThumbStrips) {
   EXPECT_EQ(MRender::LoadImageFromIDResource(IDB_SCROLL_HORZ, "PNG", 1), nullptr) << "not an application resource";
 }
 
-TEST_F(RenderTest, EmbeddedFontIsRegisteredWithFontconfig) {
+TEST_F(ToolkitRenderTest, EmbeddedFontIsRegisteredWithFontconfig) {
   ASSERT_EQ(dlg.GetPaintManager().AddGDITempFont(IDR_FONT_OPENSANS), 1);
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("Open Sans:style=Semibold"));
   FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
@@ -234,7 +234,7 @@ double InkRow(UINT vAlign, const char* face) {
 
 }  // namespace
 
-TEST(RenderText, VerticalAlignmentPlacesTheTextAndAMissingFaceStillDraws) {
+TEST(ToolkitRenderText, VerticalAlignmentPlacesTheTextAndAMissingFaceStillDraws) {
   toolkit_test::SkinRoot();
   double top = InkRow(VALIGN_TOP, "Sans"), centre = InkRow(VALIGN_CENTER, "Sans"), bottom = InkRow(VALIGN_BOTTOM, "Sans");
   ASSERT_GE(top, 0);
@@ -246,7 +246,7 @@ TEST(RenderText, VerticalAlignmentPlacesTheTextAndAMissingFaceStillDraws) {
   EXPECT_GT(MRender::GetTextBounds(FontSpec{"NoSuchFace-Regular", 14, 0}, "Hello").cx, 10);
 }
 
-TEST_F(RenderTest, DefaultFaceMissingEverywhereFallsBackToAnInstalledFace) {
+TEST_F(ToolkitRenderTest, DefaultFaceMissingEverywhereFallsBackToAnInstalledFace) {
   CString saved = Manager::GetFontName();
   Manager::SetFontName("NoSuchFace-Regular");
   toolkit_test::RecordingDialog other;
@@ -268,7 +268,7 @@ TEST_F(RenderTest, DefaultFaceMissingEverywhereFallsBackToAnInstalledFace) {
 }
 
 // Runs last in this file: afterwards the default face resolves to the file in the skin's font folder.
-TEST_F(RenderTest, DefaultFaceFileInTheSkinFontFolderIsLoaded) {
+TEST_F(ToolkitRenderTest, DefaultFaceFileInTheSkinFontFolderIsLoaded) {
   const char* source = "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf";
   if (!g_file_test(source, G_FILE_TEST_EXISTS)) GTEST_SKIP() << "no font file to stand in for the default face";
   std::string folder = toolkit_test::SkinRoot() + "skins/theme1/font/";

@@ -59,7 +59,7 @@ LUMO_REGISTER_CONTROL(TestPanel, FACTORY_WINDOW | FACTORY_PANEL,
 
 namespace {
 
-class RoutingTest : public ::testing::Test {
+class ToolkitRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hwnd = toolkit_test::CreateShown(dlg, 400, 300);
@@ -86,12 +86,12 @@ class RoutingTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(RoutingTest, PressAndReleaseInsideAButtonNotifiesPressThenClick) {
+TEST_F(ToolkitRoutingTest, PressAndReleaseInsideAButtonNotifiesPressThenClick) {
   Headless::Click(hwnd, 50, 30);
   EXPECT_EQ(Codes(1001), (std::vector<UINT>{NOTIFY_LBUTTONDOWN, NOTIFY_CLICK}));
 }
 
-TEST_F(RoutingTest, ReleaseCountsOnlyWhereThePointerEnds) {
+TEST_F(ToolkitRoutingTest, ReleaseCountsOnlyWhereThePointerEnds) {
   struct Case {
     const char* name;
     std::vector<CPoint> path;  // moves between press at (50,30) and release at the last point
@@ -115,7 +115,7 @@ TEST_F(RoutingTest, ReleaseCountsOnlyWhereThePointerEnds) {
   }
 }
 
-TEST_F(RoutingTest, DisabledButtonShowsItsDisabledFrameAndSendsNothing) {
+TEST_F(ToolkitRoutingTest, DisabledButtonShowsItsDisabledFrameAndSendsNothing) {
   button->SetEnabled(0);
   Headless::Click(hwnd, 50, 30);
   EXPECT_TRUE(dlg.notes.empty());
@@ -123,7 +123,7 @@ TEST_F(RoutingTest, DisabledButtonShowsItsDisabledFrameAndSendsNothing) {
   EXPECT_EQ(toolkit_test::Pixel(shot, 30, 45), LumoDemo::kButtonFrameColors[3]);
 }
 
-TEST_F(RoutingTest, DoubleClickWithoutTheFlagIsASecondPress) {
+TEST_F(ToolkitRoutingTest, DoubleClickWithoutTheFlagIsASecondPress) {
   Headless::MouseMove(hwnd, 50, 30);
   Headless::MouseDown(hwnd, Headless::kLeft, 50, 30, 0, 1000);
   Headless::MouseUp(hwnd, Headless::kLeft, 50, 30, 0, 1050);
@@ -133,7 +133,7 @@ TEST_F(RoutingTest, DoubleClickWithoutTheFlagIsASecondPress) {
   EXPECT_EQ(dlg.Count(1001, NOTIFY_LBUTTONDOWN), 2);
 }
 
-TEST_F(RoutingTest, DoubleClickReachesControlsThatAskForIt) {
+TEST_F(ToolkitRoutingTest, DoubleClickReachesControlsThatAskForIt) {
   auto* probe = static_cast<Probe*>(dlg.CreateControl("Probe", 7, CRect(200, 100, 300, 200), "", 1, 1));
   ASSERT_NE(probe, nullptr);
   probe->SetDblClk(1);
@@ -159,7 +159,7 @@ TEST_F(RoutingTest, DoubleClickReachesControlsThatAskForIt) {
   }
 }
 
-TEST_F(RoutingTest, TabVisitsVisibleEnabledTabStopsInCreationOrderAndWraps) {
+TEST_F(ToolkitRoutingTest, TabVisitsVisibleEnabledTabStopsInCreationOrderAndWraps) {
   MButton* b[5];
   for (int i = 0; i < 5; ++i) {
     b[i] = MakeButton(2000 + i, CRect(20 + 70 * i, 100, 80 + 70 * i, 130));
@@ -185,7 +185,7 @@ TEST_F(RoutingTest, TabVisitsVisibleEnabledTabStopsInCreationOrderAndWraps) {
   EXPECT_FALSE(b[0]->IsFocused());
 }
 
-TEST_F(RoutingTest, AcceleratorKeyIsTakenAndReported) {
+TEST_F(ToolkitRoutingTest, AcceleratorKeyIsTakenAndReported) {
   auto* probe = static_cast<Probe*>(dlg.CreateControl("Probe", 8, CRect(200, 100, 300, 200), "", 1, 1));
   ASSERT_NE(probe, nullptr);
   probe->SetAccelerator('K', VK_CONTROL);
@@ -199,7 +199,7 @@ TEST_F(RoutingTest, AcceleratorKeyIsTakenAndReported) {
   EXPECT_EQ(dlg.notes.back().lParam, LPARAM(VK_CONTROL));
 }
 
-TEST_F(RoutingTest, ScrolledPanelShiftsPointsExceptForItsScrollBars) {
+TEST_F(ToolkitRoutingTest, ScrolledPanelShiftsPointsExceptForItsScrollBars) {
   auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 50, CRect(0, 100, 200, 200), "", 1, 1));
   ASSERT_NE(panel, nullptr);
   auto* content = static_cast<Probe*>(panel->CreateControl("Probe", 51, CRect(0, 250, 150, 300), "", 1, 1));
@@ -218,7 +218,7 @@ TEST_F(RoutingTest, ScrolledPanelShiftsPointsExceptForItsScrollBars) {
   EXPECT_EQ(dlg.GetControl(51), content) << "children of panels are found from the window";
 }
 
-TEST_F(RoutingTest, PanelWhoseChildrenOverflowShowsNoScrollBar) {
+TEST_F(ToolkitRoutingTest, PanelWhoseChildrenOverflowShowsNoScrollBar) {
   auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 60, CRect(0, 100, 200, 200), "", 1, 1));
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(panel->CreateControl("Probe", 61, CRect(0, 100, 500, 900), "", 1, 1), nullptr);
@@ -227,7 +227,7 @@ TEST_F(RoutingTest, PanelWhoseChildrenOverflowShowsNoScrollBar) {
   EXPECT_EQ(panel->GetScrollOffset(), CPoint(0, 0));
 }
 
-TEST_F(RoutingTest, FactoryCreatesKnownClassesOnlyWhereTheyBelong) {
+TEST_F(ToolkitRoutingTest, FactoryCreatesKnownClassesOnlyWhereTheyBelong) {
   struct Case {
     const char* cls;
     bool window;
@@ -243,7 +243,7 @@ TEST_F(RoutingTest, FactoryCreatesKnownClassesOnlyWhereTheyBelong) {
   EXPECT_FALSE(dlg.CreateControl("MText", 73, CRect(0, 0, 5, 5), "t", 1, 1)->IsEnabled()) << "MText is always disabled";
 }
 
-TEST_F(RoutingTest, HoverRepaintsOnlyTheControlConcerned) {
+TEST_F(ToolkitRoutingTest, HoverRepaintsOnlyTheControlConcerned) {
   Headless::Snapshot(hwnd);
   int before = Headless::PaintCount(hwnd);
   Headless::MouseMove(hwnd, 50, 30);
@@ -252,7 +252,7 @@ TEST_F(RoutingTest, HoverRepaintsOnlyTheControlConcerned) {
   EXPECT_EQ(Headless::LastPaintRect(hwnd), button->GetRect());
 }
 
-TEST_F(RoutingTest, VisibilityChangesRepaintOnlyWhenTheyChangeSomething) {
+TEST_F(ToolkitRoutingTest, VisibilityChangesRepaintOnlyWhenTheyChangeSomething) {
   Headless::Snapshot(hwnd);
   int before = Headless::PaintCount(hwnd);
   button->SetVisible(1);
@@ -264,14 +264,14 @@ TEST_F(RoutingTest, VisibilityChangesRepaintOnlyWhenTheyChangeSomething) {
   EXPECT_EQ(Headless::LastPaintRect(hwnd), button->GetRect()) << "hiding repaints what the control covered";
 }
 
-TEST_F(RoutingTest, UnknownCursorNameLeavesTheCursorAlone) {
+TEST_F(ToolkitRoutingTest, UnknownCursorNameLeavesTheCursorAlone) {
   EXPECT_EQ(button->SetCursorEx("hand"), 1);
   EXPECT_EQ(button->GetCursorId(), IDC_HAND);
   EXPECT_EQ(button->SetCursorEx("pointer-of-doom"), 0);
   EXPECT_EQ(button->GetCursorId(), IDC_HAND);
 }
 
-TEST_F(RoutingTest, WheelStepsAreWholeNotches) {
+TEST_F(ToolkitRoutingTest, WheelStepsAreWholeNotches) {
   auto* probe = static_cast<Probe*>(dlg.CreateControl("Probe", 9, CRect(200, 100, 300, 200), "", 1, 1));
   ASSERT_NE(probe, nullptr);
   struct Case {
@@ -286,7 +286,7 @@ TEST_F(RoutingTest, WheelStepsAreWholeNotches) {
   }
 }
 
-TEST_F(RoutingTest, DisabledWindowTakesNoInput) {
+TEST_F(ToolkitRoutingTest, DisabledWindowTakesNoInput) {
   EnableWindow(hwnd, 0);
   Headless::Click(hwnd, 50, 30);
   EXPECT_TRUE(dlg.notes.empty());
@@ -295,7 +295,7 @@ TEST_F(RoutingTest, DisabledWindowTakesNoInput) {
   EXPECT_EQ(dlg.Count(1001, NOTIFY_CLICK), 1);
 }
 
-TEST_F(RoutingTest, PressOnAnEmptyAreaDragsTheWindowWhenAllowed) {
+TEST_F(ToolkitRoutingTest, PressOnAnEmptyAreaDragsTheWindowWhenAllowed) {
   struct Case {
     int drag;
     CPoint expectedTopLeft;
@@ -318,7 +318,7 @@ TEST_F(RoutingTest, PressOnAnEmptyAreaDragsTheWindowWhenAllowed) {
   EXPECT_FALSE(Headless::IsMoveDragActive(hwnd));
 }
 
-TEST_F(RoutingTest, ControlTimersStartAt17AndAvoidTheManagersIds) {
+TEST_F(ToolkitRoutingTest, ControlTimersStartAt17AndAvoidTheManagersIds) {
   PaintManager& pm = dlg.GetPaintManager();
   EXPECT_EQ(pm.SetTimer(button, 1, 1000), 17u);
   EXPECT_EQ(pm.SetTimer(button, 2, 1000), 18u);
@@ -338,14 +338,14 @@ TEST_F(RoutingTest, ControlTimersStartAt17AndAvoidTheManagersIds) {
   EXPECT_EQ(ids.size(), 239u - 3u - 2u) << "every free id below 240 is used once";
 }
 
-TEST_F(RoutingTest, ControlTimerTicksReachTheControl) {
+TEST_F(ToolkitRoutingTest, ControlTimerTicksReachTheControl) {
   auto* probe = static_cast<Probe*>(dlg.CreateControl("Probe", 10, CRect(200, 100, 300, 200), "", 1, 1));
   ASSERT_NE(probe, nullptr);
   dlg.GetPaintManager().SetTimer(probe, 1, 5);
   EXPECT_TRUE(Headless::PumpUntil([&] { return probe->ticks >= 2; }, 2000));
 }
 
-TEST_F(RoutingTest, AnimationTimerSleepsWhileNothingAnimates) {
+TEST_F(ToolkitRoutingTest, AnimationTimerSleepsWhileNothingAnimates) {
   PaintManager& pm = dlg.GetPaintManager();
   dlg.SetMTimer(10);
   EXPECT_TRUE(Headless::PumpUntil([&] { return pm.IsMTimerParked(); }, 1000)) << "no animated control";
@@ -362,7 +362,7 @@ TEST_F(RoutingTest, AnimationTimerSleepsWhileNothingAnimates) {
   EXPECT_TRUE(Headless::PumpUntil([&] { return probe->ticks > ticks; }, 2000)) << "shown again: ticks resume";
 }
 
-TEST_F(RoutingTest, TooltipAppearsAfterTheHoverTime) {
+TEST_F(ToolkitRoutingTest, TooltipAppearsAfterTheHoverTime) {
   button->SetTooltip("Tip text");
   Headless::MouseMove(hwnd, 50, 30);
   Headless::Pump();
@@ -372,7 +372,7 @@ TEST_F(RoutingTest, TooltipAppearsAfterTheHoverTime) {
   EXPECT_EQ(Headless::TooltipText(hwnd), "");
 }
 
-TEST_F(RoutingTest, CaretIsDrawnAndBlinks) {
+TEST_F(ToolkitRoutingTest, CaretIsDrawnAndBlinks) {
   PaintManager& pm = dlg.GetPaintManager();
   const uint32_t kCaret = 0xFFFF00FF;
   pm.CreateCaret(button, CRect(200, 200, 202, 216), Color(kCaret));

@@ -31,7 +31,7 @@ class EchoDialog : public MDialog {
 
 }  // namespace
 
-TEST(WindowThreads, PostedMessagesArriveInOrderOnTheWindowThread) {
+TEST(ToolkitWindowThreads, PostedMessagesArriveInOrderOnTheWindowThread) {
   EchoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
   constexpr int kCount = 2000;
@@ -46,7 +46,7 @@ TEST(WindowThreads, PostedMessagesArriveInOrderOnTheWindowThread) {
   dlg.DestroyWindow();
 }
 
-TEST(WindowThreads, SendFromAnotherThreadWaitsForTheAnswer) {
+TEST(ToolkitWindowThreads, SendFromAnotherThreadWaitsForTheAnswer) {
   EchoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
   std::atomic<LRESULT> answer{-1};
@@ -58,7 +58,7 @@ TEST(WindowThreads, SendFromAnotherThreadWaitsForTheAnswer) {
   dlg.DestroyWindow();
 }
 
-TEST(WindowThreads, SenderIsReleasedWhenTheWindowDies) {
+TEST(ToolkitWindowThreads, SenderIsReleasedWhenTheWindowDies) {
   EchoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
   std::atomic<bool> queued{false};
@@ -75,7 +75,7 @@ TEST(WindowThreads, SenderIsReleasedWhenTheWindowDies) {
   EXPECT_EQ(SendMessageW(hwnd, kDouble, 21, 0), 0);
 }
 
-TEST(WindowThreads, OtherThreadsMayInvalidateAndEnable) {
+TEST(ToolkitWindowThreads, OtherThreadsMayInvalidateAndEnable) {
   EchoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
   Headless::Snapshot(hwnd);

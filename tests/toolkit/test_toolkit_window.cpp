@@ -25,7 +25,7 @@ void After(int ms, std::function<void()> fn) {
 
 }  // namespace
 
-TEST(WindowModal, ResultComesFromThePrivateCloseMessage) {
+TEST(ToolkitWindowModal, ResultComesFromThePrivateCloseMessage) {
   struct Case {
     const char* name;
     std::function<void(MDialog&)> close;
@@ -51,7 +51,7 @@ TEST(WindowModal, ResultComesFromThePrivateCloseMessage) {
   }
 }
 
-TEST(WindowModal, ClickingOkInTheDialogEndsItWithOne) {
+TEST(ToolkitWindowModal, ClickingOkInTheDialogEndsItWithOne) {
   LumoDemo::DemoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 420, 240);
   ASSERT_NE(hwnd, nullptr);
@@ -60,12 +60,12 @@ TEST(WindowModal, ClickingOkInTheDialogEndsItWithOne) {
   EXPECT_EQ(dlg.ShowModal(), static_cast<UINT>(IDOK));
 }
 
-TEST(WindowModal, WithoutAWindowShowModalFails) {
+TEST(ToolkitWindowModal, WithoutAWindowShowModalFails) {
   RecordingDialog dlg;
   EXPECT_EQ(dlg.ShowModal(), static_cast<UINT>(-1));
 }
 
-TEST(WindowModal, OwnerIsDisabledWhileTheModalRuns) {
+TEST(ToolkitWindowModal, OwnerIsDisabledWhileTheModalRuns) {
   toolkit_test::SkinRoot();
   LumoDemo::DemoDialog owner;
   HWND ownerHwnd = toolkit_test::CreateShown(owner, 420, 240);
@@ -87,7 +87,7 @@ TEST(WindowModal, OwnerIsDisabledWhileTheModalRuns) {
   owner.DestroyWindow();
 }
 
-TEST(WindowList, WindowsAreFoundByClassAndTitleAndOwnedOnesCloseWithTheirOwner) {
+TEST(ToolkitWindowList, WindowsAreFoundByClassAndTitleAndOwnedOnesCloseWithTheirOwner) {
   RecordingDialog main, tipA, tipB;
   HWND hMain = toolkit_test::CreateShown(main, 300, 200, "Main");
   HWND hA = tipA.Create(hMain, "Tip A", 0x96000000, 0x80, CRect(0, 0, 50, 20));
@@ -105,7 +105,7 @@ TEST(WindowList, WindowsAreFoundByClassAndTitleAndOwnedOnesCloseWithTheirOwner) 
   EXPECT_TRUE(Manager::FindWindows(nullptr, nullptr).empty());
 }
 
-TEST(WindowHandles, DeadHandlesAreHarmless) {
+TEST(ToolkitWindowHandles, DeadHandlesAreHarmless) {
   RecordingDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
   dlg.DestroyWindow();
@@ -119,7 +119,7 @@ TEST(WindowHandles, DeadHandlesAreHarmless) {
   EXPECT_EQ(PostMessageW(nullptr, WM_USER, 0, 0), 0);
 }
 
-TEST(WindowQuit, QuitEndsTheModalLoopAndTheOuterLoop) {
+TEST(ToolkitWindowQuit, QuitEndsTheModalLoopAndTheOuterLoop) {
   RecordingDialog dlg;
   toolkit_test::CreateShown(dlg, 100, 100);
   After(10, [] { Manager::PostQuitMessage(5); });
