@@ -84,7 +84,28 @@ TEST(ToolkitDisplay, XTestClickReachesTheButtonAndTheScreenMatchesTheHeadlessRen
   }
   cairo_surface_destroy(ref);
   XDestroyImage(shot);
-  XCloseDisplay(x);
   EXPECT_LE(differing, w * h / 200) << differing << " of " << w * h << " pixels differ";
+
+  // A press on an empty part of the dialog drags the window with the pointer.
+  CPoint grab(wr.left + 300, wr.top + 140);
+  XTestFakeMotionEvent(x, -1, grab.x, grab.y, 0);
+  XFlush(x);
+  Headless::PumpFor(50);
+  XTestFakeButtonEvent(x, 1, True, 0);
+  XFlush(x);
+  Headless::PumpFor(50);
+  for (int step = 1; step <= 4; ++step) {
+    XTestFakeMotionEvent(x, -1, grab.x + 10 * step, grab.y + 8 * step, 0);
+    XFlush(x);
+    Headless::PumpFor(30);
+  }
+  XTestFakeButtonEvent(x, 1, False, 0);
+  XFlush(x);
+  CRect moved;
+  EXPECT_TRUE(Headless::PumpUntil([&] {
+    dlg.GetWindowRect(&moved);
+    return moved.left == wr.left + 40 && moved.top == wr.top + 32;
+  }, 3000)) << "window at " << moved.left << "," << moved.top << ", expected " << wr.left + 40 << "," << wr.top + 32;
+  XCloseDisplay(x);
   dlg.DestroyWindow();
 }

@@ -283,3 +283,35 @@ TEST_F(ToolkitRenderTest, DefaultFaceFileInTheSkinFontFolderIsLoaded) {
   EXPECT_EQ(other.GetPaintManager().FindTempFont("MText's own face"), "Open Sans");
   other.DestroyWindow();
 }
+
+namespace {
+
+// Rows of a 120 x 120 surface that hold ink after drawing `text` with `flags` and `style`.
+int InkRows(const char* text, UINT flags, int style) {
+  ScopedSurface s(120, 120);
+  cairo_t* cr = cairo_create(s.s);
+  TextFormat fmt;
+  fmt.flags = flags;
+  MRender::DrawString(cr, text, FontSpec{"Sans", 14, style}, Color(0xFFFFFFFF), CRect(0, 0, 120, 120), fmt);
+  cairo_destroy(cr);
+  int rows = 0;
+  for (int y = 0; y < 120; ++y) {
+    bool ink = false;
+    for (int x = 0; x < 120 && !ink; ++x) ink = Alpha(Pixel(s.s, x, y)) > 0;
+    rows += ink;
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(ToolkitRenderText, WrappingAndStylesChangeTheInk) {
+  toolkit_test::SkinRoot();
+  const char* longText = "several words that cannot fit on one line of this box";
+  int oneLine = InkRows(longText, STRINGFORMAT_NOWRAP, FontStyleRegular);
+  int wrapped = InkRows(longText, STRINGFORMAT_NOCLIP, FontStyleRegular);
+  EXPECT_GT(wrapped, 2 * oneLine) << "wrapped text takes several lines";
+  int plain = InkRows("xxxx", STRINGFORMAT_NOWRAP, FontStyleRegular);
+  int underlined = InkRows("xxxx", STRINGFORMAT_NOWRAP, FontStyleUnderline);
+  EXPECT_GT(underlined, plain) << "the underline adds rows below the letters";
+}
