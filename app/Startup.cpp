@@ -40,7 +40,7 @@ void RunPlaceholderWindow(ActivationHook& hook) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     auto quit = [](gpointer data) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(data));
-        return G_SOURCE_REMOVE;
+        return G_SOURCE_CONTINUE;  // removed below, once the loop has ended
     };
     guint term = g_unix_signal_add(SIGTERM, quit, loop);
     guint intr = g_unix_signal_add(SIGINT, quit, loop);
