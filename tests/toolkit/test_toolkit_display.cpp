@@ -109,3 +109,40 @@ TEST(ToolkitDisplay, XTestClickReachesTheButtonAndTheScreenMatchesTheHeadlessRen
   XCloseDisplay(x);
   dlg.DestroyWindow();
 }
+
+TEST(ToolkitDisplay, LayeredDialogShowsWhatIsBehindItsTransparentCorners) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk));
+  std::string root = LumoDemo::MakeTempFolder("lumoui-display");
+  ASSERT_TRUE(LumoDemo::WriteDemoSkin(root));
+  Manager::SetResourcePath(root);
+  Manager::InitGdiplus();
+
+  // Behind: a plain dialog filled with one colour.
+  MDialog behind;
+  HWND hb = behind.Create(nullptr, "behind", 0x96000000, 0, CRect(500, 100, 700, 300));
+  ASSERT_NE(hb, nullptr);
+  behind.GetPaintManager().SetBackColor(RGB(0, 200, 0), RGB(0, 200, 0));
+  // In front: a layered dialog whose background image has rounded, transparent corners.
+  LumoDemo::DemoDialog front;
+  HWND hf = front.Create(nullptr, "front", 0x96000000, 0, CRect(520, 120, 680, 280));
+  ASSERT_NE(hf, nullptr);
+  front.SetLayeredWindow(1);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hf) > 0 && Headless::PaintCount(hb) > 0; }, 5000));
+  Headless::PumpFor(200);
+
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  XSync(x, False);
+  XImage* shot = XGetImage(x, DefaultRootWindow(x), 520, 120, 160, 160, AllPlanes, ZPixmap);
+  ASSERT_NE(shot, nullptr);
+  unsigned long corner = XGetPixel(shot, 0, 159) & 0xFFFFFF;  // bottom-left: no control there
+  unsigned long inside = XGetPixel(shot, 80, 150) & 0xFFFFFF;
+  XDestroyImage(shot);
+  XCloseDisplay(x);
+  EXPECT_EQ(corner, 0x00C800u) << "the corner shows the window behind";
+  EXPECT_NE(inside, 0x00C800u) << "the dialog itself is opaque";
+  front.DestroyWindow();
+  behind.DestroyWindow();
+}

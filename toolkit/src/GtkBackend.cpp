@@ -1,6 +1,12 @@
 // The GTK 3 backend: one borderless top-level per toolkit window, GDK events turned into toolkit input.
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <vector>
+
+// Xlib after GTK; its macros are not used below the includes.
+#include <X11/extensions/shape.h>
 
 #include "WindowHandle.h"
 #include "lumoui/Manager.h"
@@ -179,6 +185,40 @@ class GtkNativeWindow : public NativeWindow {
   void Iconify() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
   void SetOpacity(double opacity) override { gtk_widget_set_opacity(m_window, opacity); }
   void GrabFocus() override { gtk_window_present(GTK_WINDOW(m_window)); }
+  void SetIcon(cairo_surface_t* icon) override {
+    if (!icon) {
+      gtk_window_set_icon(GTK_WINDOW(m_window), nullptr);
+      return;
+    }
+    GdkPixbuf* pb = gdk_pixbuf_get_from_surface(icon, 0, 0, cairo_image_surface_get_width(icon),
+                                                cairo_image_surface_get_height(icon));
+    gtk_window_set_icon(GTK_WINDOW(m_window), pb);
+    if (pb) g_object_unref(pb);
+  }
+  void SetShapeFromAlpha(cairo_surface_t* buffer) override {
+    GdkWindow* gw = gtk_widget_get_window(m_window);
+    if (!gw || !buffer || !GDK_IS_X11_WINDOW(gw)) return;
+    cairo_surface_flush(buffer);
+    int w = cairo_image_surface_get_width(buffer), h = cairo_image_surface_get_height(buffer);
+    int stride = cairo_image_surface_get_stride(buffer);
+    const unsigned char* data = cairo_image_surface_get_data(buffer);
+    std::vector<XRectangle> spans;
+    for (int y = 0; y < h; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      int x = 0;
+      while (x < w) {
+        while (x < w && (row[x] >> 24) == 0) ++x;
+        int start = x;
+        while (x < w && (row[x] >> 24) != 0) ++x;
+        if (x > start) {
+          spans.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
+        }
+      }
+    }
+    // Set on the X window itself: GDK drops bounding shapes of toplevels it paints.
+    XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gw), GDK_WINDOW_XID(gw), ShapeBounding, 0, 0, spans.data(),
+                            static_cast<int>(spans.size()), ShapeSet, YXBanded);
+  }
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {

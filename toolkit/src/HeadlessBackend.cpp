@@ -56,6 +56,8 @@ class HeadlessWindow : public NativeWindow {
   void Iconify() override {}
   void SetOpacity(double) override {}
   void GrabFocus() override {}
+  void SetIcon(cairo_surface_t*) override {}
+  void SetShapeFromAlpha(cairo_surface_t*) override {}
 
  private:
   static gboolean OnIdle(gpointer data) {

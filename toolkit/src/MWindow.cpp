@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include "WindowHandle.h"
+#include "lumoui/MRender.h"
 #include "lumoui/Manager.h"
 
 namespace LumoUI {
@@ -153,7 +154,17 @@ void MWindow::BringToTop() {
   });
 }
 
-void MWindow::SetIcon(UINT) {}
+void MWindow::SetIcon(UINT resourceId) {
+  // The icon is an application resource registered as "PNG" (or "ICON").
+  auto img = MRender::LoadImageFromIDResource(resourceId, "PNG", 1);
+  if (!img) img = MRender::LoadImageFromIDResource(resourceId, "ICON", 1);
+  if (!img) return;
+  cairo_surface_t* s = img->GetSurface();
+  WithWindow(m_hWnd, [s](WindowHandle& h) -> LRESULT {
+    if (h.native) h.native->SetIcon(s);
+    return 1;
+  });
+}
 
 DWORD MWindow::GetStyle() const {
   auto h = WindowHandle::Lookup(m_hWnd);

@@ -35,6 +35,11 @@ class NativeWindow {
   virtual void Iconify() = 0;
   virtual void SetOpacity(double opacity) = 0;
   virtual void GrabFocus() = 0;
+  // The window's icon (null: none).
+  virtual void SetIcon(cairo_surface_t* icon) = 0;
+  // Cuts the window to the pixels of `buffer` whose alpha is not 0 (used without a compositor so
+  // that transparent corners of a layered window really are transparent).
+  virtual void SetShapeFromAlpha(cairo_surface_t* buffer) = 0;
 };
 
 // Creates the native side of a window for the current backend.

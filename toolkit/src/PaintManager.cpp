@@ -243,6 +243,7 @@ int PaintManager::LoadBKImage(const CString& file) {
   auto img = MImage::FromFile(Manager::SkinPath(file));
   if (!img) return 0;
   m_bkImage = std::move(img);
+  m_shapeDirty = true;
   InvalidateRect(nullptr);
   return 1;
 }
@@ -258,6 +259,7 @@ int PaintManager::LoadBKImage(UINT resourceId, const CString& type) {
 void PaintManager::SetBackMode(enumBackMode mode, int corner) {
   m_backMode = mode;
   m_backCorner = corner;
+  m_shapeDirty = true;
   InvalidateRect(nullptr);
 }
 
@@ -274,11 +276,18 @@ void PaintManager::Paint() {
     m_backBuffer = MRender::CreateARGB32Bitmap(w, hgt, nullptr);
     if (!m_backBuffer) return;
     h->paintRect = CRect(0, 0, w, hgt);
+    m_shapeDirty = true;
   }
   CRect update = m_layered ? CRect(0, 0, w, hgt) : h->paintRect;
   Render(m_backBuffer, update);
   cairo_surface_flush(m_backBuffer);
-  if (h->native) h->native->Present(m_backBuffer, update);
+  if (!h->native) return;
+  h->native->Present(m_backBuffer, update);
+  if (m_layered && m_shapeDirty && !h->native->IsComposited()) {
+    // Without a compositor there is no per-pixel alpha: cut the window to its visible pixels.
+    h->native->SetShapeFromAlpha(m_backBuffer);
+    m_shapeDirty = false;
+  }
 }
 
 void PaintManager::DrawBackground(MCanvas& dc) {

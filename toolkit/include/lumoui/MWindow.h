@@ -45,6 +45,7 @@ class MWindow {
   // Centres on the alternate owner, else the owner, else the work area; kept inside the work area.
   void CenterWindow(MWindow* alternateOwner = nullptr);
   void BringToTop();
+  // Sets the window icon from an application resource (Manager::RegisterResource, type "PNG" or "ICON").
   void SetIcon(UINT resourceId);
 
   HWND GetSafeHwnd() const { return m_hWnd; }

@@ -75,7 +75,10 @@ class PaintManager : public RKTimer {
   int LoadBKImage(const CString& file);
   int LoadBKImage(UINT resourceId, const CString& type);
   void SetBackMode(enumBackMode mode, int corner);
-  void SetLayeredWindow(int layered) { m_layered = layered; }
+  void SetLayeredWindow(int layered) {
+    m_layered = layered;
+    m_shapeDirty = true;
+  }
   int IsLayered() const { return m_layered; }
 
   // Input state.
@@ -192,6 +195,7 @@ class PaintManager : public RKTimer {
   enumBackMode m_backMode = BACK_MODE_NORMAL;
   int m_backCorner = 4;
   int m_layered = 0;
+  bool m_shapeDirty = true;  // a layered window without a compositor re-cuts its shape at the next paint
   // Back buffer of the client size, kept between paints (window thread).
   cairo_surface_t* m_backBuffer = nullptr;
   // Overlay.
