@@ -386,3 +386,18 @@ TEST_F(ToolkitRoutingTest, CaretIsDrawnAndBlinks) {
   EXPECT_NE(toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205), kCaret);
   EXPECT_EQ(pm.GetCurrentCaretObject(), nullptr);
 }
+
+TEST_F(ToolkitRoutingTest, WheelOverATallPanelScrollsItWithinItsRange) {
+  auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 80, CRect(0, 100, 200, 200), "", 1, 1));
+  ASSERT_NE(panel, nullptr);
+  panel->SetVirtualHeight(300);
+  MScroll* bar = panel->GetScrollVertical();
+  Headless::MouseMove(hwnd, 50, 150);
+  Headless::Wheel(hwnd, -3 * WHEEL_DELTA, 50, 150);  // towards the user: down
+  EXPECT_EQ(bar->GetScrollCurrentPos(), 3 * bar->GetScrollStep());
+  Headless::Wheel(hwnd, 10 * WHEEL_DELTA, 50, 150);
+  EXPECT_EQ(bar->GetScrollCurrentPos(), 0) << "clamped at the top";
+  panel->SetEnableScroll(0);
+  Headless::Wheel(hwnd, -WHEEL_DELTA, 50, 150);
+  EXPECT_EQ(bar->GetScrollCurrentPos(), 0) << "scrolling disabled";
+}
