@@ -5,6 +5,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace LumoDemo {
 
 namespace {
@@ -29,6 +32,30 @@ bool Save(cairo_surface_t* s, const std::string& path) {
   return ok;
 }
 
+void RemoveTree(const std::string& path) {
+  if (GDir* dir = g_dir_open(path.c_str(), 0, nullptr)) {
+    while (const gchar* name = g_dir_read_name(dir)) {
+      std::string child = path + "/" + name;
+      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR)) {
+        RemoveTree(child);
+      } else {
+        g_unlink(child.c_str());
+      }
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(path.c_str());
+}
+
+std::vector<std::string>& TempFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+void RemoveTempFolders() {
+  for (const std::string& f : TempFolders()) RemoveTree(f);
+}
+
 }  // namespace
 
 std::string MakeTempFolder(const char* prefix) {
@@ -36,6 +63,8 @@ std::string MakeTempFolder(const char* prefix) {
   gchar* d = g_dir_make_tmp(tmpl.c_str(), nullptr);
   if (!d) return "";
   std::string out = std::string(d) + "/";
+  if (TempFolders().empty()) std::atexit(RemoveTempFolders);
+  TempFolders().push_back(d);
   g_free(d);
   return out;
 }

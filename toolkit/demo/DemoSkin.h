@@ -20,7 +20,8 @@ constexpr int kButtonFrameHeight = 32;
 // Returns false when a file cannot be written.
 bool WriteDemoSkin(const std::string& root);
 
-// A fresh temporary folder (ends in '/'); empty on failure.
+// A fresh temporary folder (ends in '/'), removed with its contents when the process exits; empty
+// on failure.
 std::string MakeTempFolder(const char* prefix);
 
 }  // namespace LumoDemo

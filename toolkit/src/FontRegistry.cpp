@@ -8,7 +8,10 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Resources.h"
 
@@ -29,6 +32,17 @@ struct ThreadPango {
     if (map) g_object_unref(map);
   }
 };
+
+// The private copies of font files live until the process ends.
+std::mutex g_tempLock;
+std::vector<std::string> g_tempFiles;  // guarded by g_tempLock
+std::string g_tempDir;                 // guarded by g_tempLock
+
+void RemoveTempFonts() {
+  std::lock_guard<std::mutex> l(g_tempLock);
+  for (const std::string& f : g_tempFiles) g_unlink(f.c_str());
+  if (!g_tempDir.empty()) g_rmdir(g_tempDir.c_str());
+}
 
 }  // namespace
 
@@ -66,12 +80,19 @@ CString FontRegistry::AddFontBytes(const void* data, size_t size, const CString&
       if (!d) return "";
       m_tempDir = d;
       g_free(d);
+      std::lock_guard<std::mutex> t(g_tempLock);
+      g_tempDir = m_tempDir;
+      std::atexit(RemoveTempFonts);
     }
     dir = m_tempDir;
   }
   CString path = dir + "/" + fileName;
   if (!g_file_set_contents(path.c_str(), static_cast<const gchar*>(data), static_cast<gssize>(size), nullptr)) {
     return "";
+  }
+  {
+    std::lock_guard<std::mutex> t(g_tempLock);
+    g_tempFiles.push_back(path);
   }
   return AddFontFile(path);
 }
