@@ -315,3 +315,26 @@ TEST(ToolkitRenderText, WrappingAndStylesChangeTheInk) {
   int underlined = InkRows("xxxx", STRINGFORMAT_NOWRAP, FontStyleUnderline);
   EXPECT_GT(underlined, plain) << "the underline adds rows below the letters";
 }
+
+TEST(ToolkitRenderImageList, ImagesAreKeptInOrderAndDrawnByFrame) {
+  toolkit_test::SkinRoot();
+  MImageList list;
+  EXPECT_TRUE(list.AddImage("btn_demo.png", 5, 4));
+  EXPECT_TRUE(list.InsertImage(0, "icon/dot.png", 6, 1));
+  EXPECT_FALSE(list.AddImage("missing.png", 7, 1));
+  ASSERT_EQ(list.GetImageCount(), 2);
+  EXPECT_EQ(list.GetImagePath(0), "icon/dot.png");
+  EXPECT_EQ(list.GetImagePathByID(5), "btn_demo.png");
+  EXPECT_EQ(list.GetImagePath(9), "");
+  MImageList::Item item;
+  ASSERT_TRUE(list.GetImageDataByID(5, item));
+  EXPECT_EQ(item.frameWidth, 40);
+  ScopedSurface s(40, 32);
+  cairo_t* cr = cairo_create(s.s);
+  list.DrawItemIcon(cr, CRect(0, 0, 40, 32), 1, 2);  // the pressed frame
+  list.DrawItemIcon(cr, CRect(0, 0, 40, 32), 7, 0);  // out of range: nothing
+  cairo_destroy(cr);
+  EXPECT_EQ(Pixel(s.s, 20, 16), LumoDemo::kButtonFrameColors[2]);
+  list.DelAllImages();
+  EXPECT_EQ(list.GetImageCount(), 0);
+}
