@@ -47,7 +47,16 @@ void MControlFont::SetControlTitle(const char* title) { m_title = title ? title 
 
 CString MControlFont::GetControlTitle() { return m_title; }
 
+const FontSpec& MControlFont::GetGDIFont() {
+  if (!m_gdiFontValid) {
+    m_gdiFont = GetFontSpec();
+    m_gdiFontValid = true;
+  }
+  return m_gdiFont;
+}
+
 void MControlFont::SetTitle(const char* title) {
+  ClearGDIFont();
   SetControlTitle(title);
   if (m_visible) UpdateControl(1, 0);
 }

@@ -34,6 +34,10 @@ class MControlFont : public MControl {
   // The family text is drawn in: always the default face resolved by the manager (a control's
   // own face name does not select another face); never empty.
   CString GetFontFamily(const char* name);
+  // The font for plain (non-antialiased-path) text: the default face at the control's size and
+  // style; built once and kept until ClearGDIFont or SetTitle.
+  const FontSpec& GetGDIFont();
+  void ClearGDIFont() { m_gdiFontValid = false; }
   void SetTextRenderingHint(int hint) { m_renderingHint = hint; }
   void SetFontStyle(int style) { m_fontStyle = style; }
   int GetFontStyle() const { return m_fontStyle; }
@@ -67,6 +71,8 @@ class MControlFont : public MControl {
   int m_frameWidth = 0;
   int m_imageHeight = 0;
   int m_imageCount = 4;
+  FontSpec m_gdiFont;
+  bool m_gdiFontValid = false;
 };
 
 }  // namespace LumoUI
