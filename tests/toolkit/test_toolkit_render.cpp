@@ -338,3 +338,22 @@ TEST(ToolkitRenderImageList, ImagesAreKeptInOrderAndDrawnByFrame) {
   list.DelAllImages();
   EXPECT_EQ(list.GetImageCount(), 0);
 }
+
+TEST_F(ToolkitRenderTest, BrokenImageFilesLoadAsNothing) {
+  std::string skin = toolkit_test::SkinRoot() + "skins/theme1/";
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(g_file_get_contents((skin + "btn_demo.png").c_str(), &bytes, &size, nullptr));
+  ASSERT_TRUE(g_file_set_contents((skin + "truncated.png").c_str(), bytes, static_cast<gssize>(size / 3), nullptr));
+  g_free(bytes);
+  ASSERT_TRUE(g_file_set_contents((skin + "garbage.png").c_str(), "not an image at all", -1, nullptr));
+  ASSERT_TRUE(g_file_set_contents((skin + "empty.png").c_str(), "", 0, nullptr));
+  auto* button = static_cast<MButton*>(dlg.CreateControl("MButton", 3, CRect(0, 0, 50, 20), "Text", 1, 1));
+  ASSERT_NE(button, nullptr);
+  for (const char* name : {"truncated.png", "garbage.png", "empty.png", "skins", ""}) {
+    EXPECT_EQ(dlg.GetPaintManager().AddImgResInfo(name, 4), nullptr) << name;
+    EXPECT_EQ(button->SetImage(name, 4), 0) << name;
+  }
+  EXPECT_EQ(dlg.LoadBKImage("garbage.png"), 0);
+  EXPECT_NE(Headless::Snapshot(hwnd), nullptr) << "the window still paints";
+}

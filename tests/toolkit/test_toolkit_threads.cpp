@@ -93,3 +93,26 @@ TEST(ToolkitWindowThreads, OtherThreadsMayInvalidateAndEnable) {
   EXPECT_EQ(IsWindowEnabled(hwnd), 0);
   dlg.DestroyWindow();
 }
+
+TEST(ToolkitWindowThreads, WorkerMayRetitleAControlWhileTheWindowPaints) {
+  EchoDialog dlg;
+  HWND hwnd = toolkit_test::CreateShown(dlg, 200, 60);
+  auto* text = static_cast<MText*>(dlg.CreateControl("MText", 5, CRect(0, 0, 200, 60), "start", 1, 1));
+  ASSERT_NE(text, nullptr);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) text->SetTitle(i % 2 ? "a longer title for the worker" : "short");
+    done = true;
+  });
+  int paints = 0;
+  while (!done) {
+    Headless::Pump();
+    Headless::Snapshot(hwnd);
+    ++paints;
+  }
+  worker.join();
+  Headless::Pump();
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(text->GetTitle(), "a longer title for the worker") << "the last title set";
+  dlg.DestroyWindow();
+}

@@ -43,7 +43,8 @@ void MButton::RenderStates(cairo_t* cr, int frameW, int frameH) {
   format.vAlign = VALIGN_CENTER;
   // The title is shaped once and drawn in every state.
   std::unique_ptr<MTextLayout> text;
-  if (!m_title.empty()) text = std::make_unique<MTextLayout>(GetFontSpec(), m_title, format, frameW);
+  CString title = GetControlTitle();
+  if (!title.empty()) text = std::make_unique<MTextLayout>(GetFontSpec(), title, format, frameW);
   for (int k = 0; k < 4; ++k) {
     CRect frame(k * frameW, 0, (k + 1) * frameW, frameH);
     if (m_image && m_image->image) {

@@ -43,9 +43,15 @@ int MControlFont::SetImage(const char* file, int count) {
   return 1;
 }
 
-void MControlFont::SetControlTitle(const char* title) { m_title = title ? title : ""; }
+void MControlFont::SetControlTitle(const char* title) {
+  std::lock_guard<std::mutex> l(m_titleLock);
+  m_title = title ? title : "";
+}
 
-CString MControlFont::GetControlTitle() { return m_title; }
+CString MControlFont::GetControlTitle() {
+  std::lock_guard<std::mutex> l(m_titleLock);
+  return m_title;
+}
 
 const FontSpec& MControlFont::GetGDIFont() {
   if (!m_gdiFontValid) {

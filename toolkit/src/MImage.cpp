@@ -60,21 +60,61 @@ cairo_surface_t* MImage::GetSurface(int frame) const {
 }
 
 std::unique_ptr<MImage> MImage::FromFile(const std::string& path) {
-  GdkPixbufAnimation* anim = gdk_pixbuf_animation_new_from_file(path.c_str(), nullptr);
-  if (!anim) return nullptr;
-  auto img = FromAnimation(anim);
-  g_object_unref(anim);
+  gchar* data = nullptr;
+  gsize size = 0;
+  if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return nullptr;
+  auto img = FromBytes(data, size);
+  g_free(data);
   return img;
 }
 
 std::unique_ptr<MImage> MImage::FromBytes(const void* data, size_t size) {
   if (!data || size == 0) return nullptr;
-  GInputStream* in = g_memory_input_stream_new_from_data(data, static_cast<gssize>(size), nullptr);
-  GdkPixbufAnimation* anim = gdk_pixbuf_animation_new_from_stream(in, nullptr, nullptr);
-  g_object_unref(in);
-  if (!anim) return nullptr;
-  auto img = FromAnimation(anim);
-  g_object_unref(anim);
+  static const unsigned char kPngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size >= 8 && std::memcmp(data, kPngMagic, 8) == 0) {
+    // PNG through cairo's reader: it refuses truncated or damaged files (gdk-pixbuf would hand out
+    // a half-decoded picture) and decodes straight into premultiplied ARGB32.
+    struct Reader {
+      const unsigned char* p;
+      size_t left;
+    } reader{static_cast<const unsigned char*>(data), size};
+    cairo_surface_t* png = cairo_image_surface_create_from_png_stream(
+        [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
+          auto* r = static_cast<Reader*>(closure);
+          if (length > r->left) return CAIRO_STATUS_READ_ERROR;
+          std::memcpy(out, r->p, length);
+          r->p += length;
+          r->left -= length;
+          return CAIRO_STATUS_SUCCESS;
+        },
+        &reader);
+    std::unique_ptr<MImage> img;
+    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+      if (cairo_image_surface_get_format(png) == CAIRO_FORMAT_ARGB32) {
+        img.reset(new MImage());
+        img->m_width = cairo_image_surface_get_width(png);
+        img->m_height = cairo_image_surface_get_height(png);
+        img->m_frames.push_back(cairo_surface_reference(png));
+        img->m_delays.push_back(0);
+      } else {
+        img = FromSurfaceAnyFormat(png);
+      }
+    }
+    cairo_surface_destroy(png);
+    return img;
+  }
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* error = nullptr;
+  bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data), size, &error) &&
+            gdk_pixbuf_loader_close(loader, &error);
+  if (!ok) {
+    if (error) g_error_free(error);
+    g_object_unref(loader);
+    return nullptr;
+  }
+  GdkPixbufAnimation* anim = gdk_pixbuf_loader_get_animation(loader);
+  std::unique_ptr<MImage> img = anim ? FromAnimation(anim) : nullptr;
+  g_object_unref(loader);
   return img;
 }
 
@@ -83,6 +123,10 @@ std::unique_ptr<MImage> MImage::FromSurface(cairo_surface_t* surface) {
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
     return nullptr;
   }
+  return FromSurfaceAnyFormat(surface);
+}
+
+std::unique_ptr<MImage> MImage::FromSurfaceAnyFormat(cairo_surface_t* surface) {
   int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
   cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(copy);

@@ -54,13 +54,14 @@ void MText::DrawControl(MCanvas& dc, CRect) {
     format.flags = m_multiLine ? (STRINGFORMAT_NOCLIP | STRINGFORMAT_MEASURE_TRAILING_SPACES)
                                : (STRINGFORMAT_NOWRAP | STRINGFORMAT_MEASURE_TRAILING_SPACES);
     FontSpec font = GetFontSpec();
+    CString title = GetControlTitle();
     CRect box(x0, 0, w, h);
     if (m_shadow) {
       CRect s = box;
       s.OffsetRect(1, 1);
-      MRender::DrawString(cr, m_title, font, m_shadowColor, s, format);
+      MRender::DrawString(cr, title, font, m_shadowColor, s, format);
     }
-    MRender::DrawString(cr, m_title, font, m_textColor, box, format);
+    MRender::DrawString(cr, title, font, m_textColor, box, format);
     cairo_destroy(cr);
   }
   BlitMemDC(dc, 0, 0);

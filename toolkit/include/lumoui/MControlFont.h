@@ -1,6 +1,8 @@
 // MControlFont: a control with a title, a font, a text colour, an alignment and a state image.
 #pragma once
 
+#include <mutex>
+
 #include "lumoui/ImgResInfo.h"
 #include "lumoui/MControl.h"
 #include "lumoui/MRender.h"
@@ -60,7 +62,10 @@ class MControlFont : public MControl {
   int m_fontStyle = FontStyleRegular;
 
  protected:
+  // The title may be set from the program's worker while the window thread draws: it is read
+  // and written under m_titleLock (use GetControlTitle / SetControlTitle).
   CString m_title;
+  mutable std::mutex m_titleLock;
   CString m_fontName;
   CString m_imagePath;
   Color m_textColor{0xFFFFFFFF};

@@ -38,6 +38,8 @@ class MImage {
  private:
   MImage() = default;
   static std::unique_ptr<MImage> FromAnimation(GdkPixbufAnimation* anim);
+  // Copies any image surface into ARGB32.
+  static std::unique_ptr<MImage> FromSurfaceAnyFormat(cairo_surface_t* surface);
   int m_width = 0;
   int m_height = 0;
   std::vector<cairo_surface_t*> m_frames;
