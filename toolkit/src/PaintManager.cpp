@@ -135,6 +135,7 @@ void PaintManager::DestroyData() {
   ClearImgResInfo();
   ClearTempFont();
   m_bkImage.reset();
+  DropBackgroundCache();
   if (m_backBuffer) {
     cairo_surface_destroy(m_backBuffer);
     m_backBuffer = nullptr;
@@ -236,6 +237,7 @@ void PaintManager::InvalidateRect(const CRect* rect) {
 void PaintManager::SetBackColor(COLORREF fill, COLORREF border) {
   m_fillColor = fill;
   m_borderColor = border;
+  DropBackgroundCache();
   InvalidateRect(nullptr);
 }
 
@@ -244,6 +246,7 @@ int PaintManager::LoadBKImage(const CString& file) {
   if (!img) return 0;
   m_bkImage = std::move(img);
   m_shapeDirty = true;
+  DropBackgroundCache();
   InvalidateRect(nullptr);
   return 1;
 }
@@ -252,6 +255,8 @@ int PaintManager::LoadBKImage(UINT resourceId, const CString& type) {
   auto img = MRender::LoadImageFromIDResource(resourceId, type, 1);
   if (!img) return 0;
   m_bkImage = std::move(img);
+  m_shapeDirty = true;
+  DropBackgroundCache();
   InvalidateRect(nullptr);
   return 1;
 }
@@ -260,6 +265,7 @@ void PaintManager::SetBackMode(enumBackMode mode, int corner) {
   m_backMode = mode;
   m_backCorner = corner;
   m_shapeDirty = true;
+  DropBackgroundCache();
   InvalidateRect(nullptr);
 }
 
@@ -290,7 +296,34 @@ void PaintManager::Paint() {
   }
 }
 
+void PaintManager::DropBackgroundCache() {
+  if (m_backgroundCache) cairo_surface_destroy(m_backgroundCache);
+  m_backgroundCache = nullptr;
+}
+
 void PaintManager::DrawBackground(MCanvas& dc) {
+  int w = dc.Width(), h = dc.Height();
+  if (m_backgroundCache && (cairo_image_surface_get_width(m_backgroundCache) != w ||
+                            cairo_image_surface_get_height(m_backgroundCache) != h)) {
+    DropBackgroundCache();
+  }
+  if (!m_backgroundCache) {
+    // Rendered once per size and background: a paint then copies it instead of scaling the image.
+    m_backgroundCache = MRender::CreateARGB32Bitmap(w, h, nullptr);
+    if (!m_backgroundCache) return;
+    MCanvas bg(m_backgroundCache);
+    RenderBackground(bg);
+    cairo_surface_flush(m_backgroundCache);
+  }
+  cairo_t* cr = dc.Cr();
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, m_backgroundCache, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void PaintManager::RenderBackground(MCanvas& dc) {
   cairo_t* cr = dc.Cr();
   int w = dc.Width(), h = dc.Height();
   CRect client(0, 0, w, h);
@@ -322,11 +355,7 @@ void PaintManager::Render(cairo_surface_t* target, CRect update) {
   cairo_t* cr = dc.Cr();
   cairo_rectangle(cr, update.left, update.top, update.Width(), update.Height());
   cairo_clip(cr);
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  DrawBackground(dc);
+  DrawBackground(dc);  // replaces every pixel of the update area, transparent ones included
   m_drawCount = 0;
   {
     std::lock_guard<std::recursive_mutex> l(m_areasLock);

@@ -78,6 +78,7 @@ class PaintManager : public RKTimer {
   void SetLayeredWindow(int layered) {
     m_layered = layered;
     m_shapeDirty = true;
+    DropBackgroundCache();  // the alpha of a plain background depends on it
   }
   int IsLayered() const { return m_layered; }
 
@@ -173,6 +174,7 @@ class PaintManager : public RKTimer {
  private:
   void Paint();
   void DrawBackground(MCanvas& dc);
+  void RenderBackground(MCanvas& dc);
   void DrawOverlay(MCanvas& dc);
   void OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -198,6 +200,9 @@ class PaintManager : public RKTimer {
   bool m_shapeDirty = true;  // a layered window without a compositor re-cuts its shape at the next paint
   // Back buffer of the client size, kept between paints (window thread).
   cairo_surface_t* m_backBuffer = nullptr;
+  // The background rendered at the client size; dropped when the background or the size changes.
+  cairo_surface_t* m_backgroundCache = nullptr;
+  void DropBackgroundCache();
   // Overlay.
   CString m_overlayText;
   MsgLevel m_overlayLevel = MSG_LEVEL_INFO;
