@@ -101,15 +101,18 @@ TEST(ToolkitWindowThreads, WorkerMayRetitleAControlWhileTheWindowPaints) {
   ASSERT_NE(text, nullptr);
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    for (int i = 0; i < 200; ++i) text->SetTitle(i % 2 ? "a longer title for the worker" : "short");
+    for (int i = 0; i < 2000; ++i) {
+      text->SetTitle(i % 2 ? "a longer title for the worker" : "short");
+      if (i % 50 == 0) std::this_thread::yield();
+    }
     done = true;
   });
   int paints = 0;
-  while (!done) {
+  do {
     Headless::Pump();
     Headless::Snapshot(hwnd);
     ++paints;
-  }
+  } while (!done);
   worker.join();
   Headless::Pump();
   EXPECT_GT(paints, 0);
