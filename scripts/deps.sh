@@ -13,7 +13,7 @@ PACKAGES=(
   # program libraries
   libsqlite3-dev libhidapi-dev libudev-dev libevdev-dev
   libgtk-3-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
-  libxkbcommon-dev libx11-dev libxtst-dev libxi-dev
+  libxkbcommon-dev libx11-dev libxext-dev libxtst-dev libxi-dev libfontconfig-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libpulse-dev
   libayatana-appindicator3-dev
   # fonts: a free fallback face for the toolkit's default text
