@@ -1,6 +1,7 @@
 // Reading a layout description into KeyboardLayout and feeding the views.
 #include "formats/KeyboardLayout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -36,7 +37,8 @@ int SaturatingAdd(int a, int b) {
 bool ParseRowColumn(std::string_view text, int* row, int* column) {
     if (text.find(',') == std::string_view::npos) return false;
     *row = ParseDecimalAttribute(text.substr(0, 1));
-    const std::size_t tail = text.size() == 3 ? 1 : 2;
+    // A text shorter than two characters is its own "last two characters".
+    const std::size_t tail = text.size() == 3 ? 1 : std::min<std::size_t>(2, text.size());
     *column = ParseDecimalAttribute(text.substr(text.size() - tail));
     return true;
 }

@@ -187,6 +187,8 @@ TEST(KeyboardLayout, row_col_reads_both_forms_and_ignores_places_outside_the_mat
         {"2,15", true, 2, 15}, {"2,5", true, 2, 5}, {"3,7", true, 3, 7}, {"3,12", true, 3, 12},
         {"0,0", true, 0, 0},   {"7,31", true, 7, 31}, {"8,0", false, 0, 0}, {"2,32", false, 0, 0},
         {"2,-1", false, 0, 0}, {"", false, 0, 0},   {"25", false, 0, 0},
+        // Shorter than two characters: the "last two" are the whole text.
+        {",", true, 0, 0},     {"2,", true, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
