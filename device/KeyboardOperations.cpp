@@ -128,9 +128,12 @@ bool KeyboardOperations::WriteRemapSlotB(int slot, int keyCode) {
 }
 
 void KeyboardOperations::WriteKeysB() {
+  // The marker is taken first: it covers this one write whatever becomes of it,
+  // and a write that ends early must not leave it for the next whole-layer write.
+  bool singleKey = m_host.TakeSingleKeyMarker();
   SlotTable table;
   if (!m_link.ReadSlotTable(table) || !Alive()) return;
-  if (m_host.TakeSingleKeyMarker()) {
+  if (singleKey) {
     WriteSingleKeyB(table);
     return;
   }

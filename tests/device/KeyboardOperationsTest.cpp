@@ -156,6 +156,25 @@ TEST(WriteKeysB, SingleKeyCases) {
   }
 }
 
+TEST(WriteKeysB, SingleKeyMarkerIsClearedEvenWhenTheKeyboardIsGone) {
+  // A single-key change that finds no keyboard must not turn the next whole-layer
+  // write (after the keyboard is back) into a write of that one key.
+  OpsRig o;
+  o.data.Map(0x04, 7, 1);
+  o.data.Map(0x05, 7, 2);
+  o.rig.bus->Unplug(o.kbd);
+  o.host.singleKey = true;
+  o.host.currentKey = 0x04;
+  o.ops.WriteKeyAssignments();
+  EXPECT_FALSE(o.host.singleKey);
+
+  o.rig.bus->Plug(o.kbd);
+  o.rig.Open();
+  o.kbd->ClearReports();
+  o.ops.WriteKeyAssignments();
+  EXPECT_EQ(SlotWrites(*o.kbd), (std::vector<std::string>{"M1", "M2"}));
+}
+
 TEST(WriteKeysB, MacroWithoutStoredHeaderIsWrittenWithoutKeyAndCount) {
   OpsRig o;
   o.data.steps[9] = {{0, 9, 2, 0, 'B', 5, ""}};  // steps, but no macro row
