@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Keltrane and runs every test: the normal build, then an ASan/UBSan build
-# (clang) with the fuzz targets run for about a minute in all, then a
+# (clang) with each fuzz target run for about a minute, then a
 # ThreadSanitizer build for the threaded parts (tests labelled "tsan").
 # Installs missing Debian packages first and starts the services tests need.
 #   KELTRANE_QUICK=1   only the normal build and its tests
-#   FUZZ_SECONDS=N     total fuzzing time (default 60)
+#   FUZZ_SECONDS=N     fuzzing time of each fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,8 +37,7 @@ if [ -d build-asan/fuzz ]; then
   for f in build-asan/fuzz/*; do [ -x "$f" ] && fuzzers+=("$f"); done
 fi
 if [ ${#fuzzers[@]} -gt 0 ]; then
-  total=${FUZZ_SECONDS:-60}
-  each=$(( total / ${#fuzzers[@]} )); [ "$each" -lt 10 ] && each=10
+  each=${FUZZ_SECONDS:-60}
   for f in "${fuzzers[@]}"; do
     name=$(basename "$f")
     # Seeds live in tests/<area>/corpus/<fuzzer name>/; libFuzzer adds to a copy.
