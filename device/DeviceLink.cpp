@@ -227,14 +227,17 @@ bool DeviceLink::WriteReport(const OutputReport& report) {
   return false;
 }
 
+// Unlike a light write that claims success whenever the channel exists, this one
+// reports a packet that did not go out, so that a frame stops at its first failed
+// packet instead of spending a retry on every packet of a vanished keyboard.
 bool DeviceLink::WriteLightReport(const OutputReport& report) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && !Pause(pause::kWriteRetry)) return true;
+    if (attempt == 1 && !Pause(pause::kWriteRetry)) return false;
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_opened || !m_lightChannel) return false;
     if (WriteOn(m_lightChannel, report) > 0) return true;
   }
-  return true;
+  return false;
 }
 
 bool DeviceLink::WriteData(const OutputPayload& payload) {

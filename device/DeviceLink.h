@@ -104,7 +104,8 @@ class DeviceLink {
   // Writes 65 bytes on the command channel (padded to the interface's output report
   // length); on failure waits 10 ms and writes once more. True if a write went out.
   bool WriteReport(const OutputReport& report);
-  // The same on the light channel; true whenever the light channel exists.
+  // The same on the light channel. True if a write went out; false when there is
+  // no light channel or both writes failed.
   bool WriteLightReport(const OutputReport& report);
   // Writes [0x00, payload] on the command channel; on failure waits 32 ms and writes
   // once more. True if the last write went out.

@@ -221,6 +221,12 @@ TEST(Transport, LightChannelCarriesOnlyLightReports) {
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w[0].interfaceNumber, 3);
   EXPECT_EQ(w[1].interfaceNumber, 1);
+  // A refused frame packet is retried once and then reported as failed.
+  sim::FailureMode refuse;
+  refuse.refuseWrites = true;
+  k->SetFailure(refuse);
+  EXPECT_FALSE(rig.link.WriteLightReport(protoA::EncodeFramePackets(ColourBufferA{})[0]));
+  EXPECT_EQ(Writes(*k).size(), 4u);
 
   SimRig noLight;
   sim::KeyboardIdentity id = K7Wired();

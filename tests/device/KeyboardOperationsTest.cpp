@@ -417,6 +417,22 @@ TEST(LiveLighting, WithoutLightChannelOnlyTheSwitchGoesOut) {
   EXPECT_EQ(w[0].bytes[1], 0xF0);
 }
 
+TEST(LiveLighting, FrameStopsAtTheFirstPacketTheLightChannelRefuses) {
+  OpsRig o(K3Wired(), 150);
+  o.host.liveColour = 0x00FFFFFF;
+  sim::FailureMode refuse;
+  refuse.refuseWrites = true;
+  o.kbd->SetFailure(refuse);
+  o.ops.LiveLightingFrame(0x200);
+  auto w = Writes(*o.kbd);
+  // The switch and its retry, then the first frame packet and its retry.
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[2].bytes[1], 0xF1);
+  EXPECT_EQ(w[3].bytes[1], 0xF1);
+  EXPECT_EQ(w[3].interfaceNumber, 3);
+  EXPECT_GE(GapMs(w[2], w[3]), 10.0);
+}
+
 TEST(MusicAndCustomSlot, LevelReportAndSlotLighting) {
   OpsRig o;
   o.host.musicMode = 2;
