@@ -406,6 +406,12 @@ bool ProfileStore::OpenOrCreate(const std::string& path)
     m_path = path;
 
     SQLiteDB& db = *this;
+    if (path.empty()) {
+        // The null path of this interface: SQLite would open a private
+        // temporary database, and every change would vanish at the close.
+        db.Close();
+        return false;
+    }
     bool runSchema = false;
     if (FileExists(path)) {
         if (!db.Open(path.c_str(), kOpenExisting))

@@ -50,7 +50,8 @@ public:
     // running the schema (unless it holds no table at all, as a creation cut
     // short would leave it). When the store is already open on `path` this
     // succeeds at once; open on another path, that one is closed first.
-    // Fails (false, store closed) when the folder cannot be written, or the file
+    // Fails (false, store closed) when `path` is empty (SQLite would open a
+    // temporary database there), the folder cannot be written, or the file
     // is not a sound SQLite database (garbage, or damaged pages found by a quick
     // check of the whole file); such a file is never changed or removed here,
     // only ResetDatabase replaces it. A read-only file opens: reads work and

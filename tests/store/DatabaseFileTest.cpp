@@ -144,6 +144,20 @@ TEST(StoreFile, MissingFolderMakesTheOpenFailQuietly)
     EXPECT_TRUE(profiles.empty());
 }
 
+TEST(StoreFile, UnusablePathsMakeTheOpenFailQuietly)
+{
+    // An empty path would give SQLite's private temporary database: every
+    // change would look stored and be gone at the close.
+    TempFolder folder;
+    for (const std::string& path : {std::string(), folder.Path()}) {
+        ProfileStore store;
+        EXPECT_FALSE(store.OpenOrCreate(path)) << "'" << path << "'";
+        EXPECT_FALSE(store.IsDatabaseOpen());
+        EXPECT_FALSE(store.HasConnection());
+        EXPECT_EQ(store.AddProfile({.name = "lost"}), 0);
+    }
+}
+
 TEST(StoreFile, UserPathIsComposedFromTheDataFolderAndDeviceName)
 {
     TempFolder folder;
