@@ -324,9 +324,11 @@ void KeyboardOperations::MusicLevel(int level) {
 void KeyboardOperations::CustomSlotLighting() {
   if (m_host.DeviceType() >= kLastProtocolAType) return;
   LightSetting s;
-  m_data.GetLightSetting(kGlobalProfile, m_host.CurrentLightMode(), s);
   int slot = m_host.CustomLightSlot();
-  m_link.SendFeature(protoA::EncodeFeatureLighting(s.mode, s.brightness, s.speed, s.configFunc, slot));
+  // As with every lighting write, a mode without a stored setting leaves the
+  // keyboard untouched rather than sending a blank record (mode 0 - 1 = 0xFF).
+  if (m_data.GetLightSetting(kGlobalProfile, m_host.CurrentLightMode(), s))
+    m_link.SendFeature(protoA::EncodeFeatureLighting(s.mode, s.brightness, s.speed, s.configFunc, slot));
   m_view.ClearModeColour();
   std::vector<KeyColour> colours;
   m_data.ListKeyColours(kKeyColourGroup + slot, colours);

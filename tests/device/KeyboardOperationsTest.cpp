@@ -459,6 +459,16 @@ TEST(MusicAndCustomSlot, LevelReportAndSlotLighting) {
   ASSERT_EQ(w.size(), 1u);
   EXPECT_EQ(w[0].bytes, (std::vector<std::uint8_t>{0x07, 0xFF, 0xFF, 4, 3, 1, 0, 2}));
   EXPECT_EQ(a.host.calls, (std::vector<std::string>{"clear mode colour", "show colours 2"}));
+
+  // No stored setting for the mode: the keyboard is left alone (a blank record
+  // would send mode 0 - 1 = 0xFF); the view still shows the slot's colours.
+  OpsRig none(K3Wired(), 150);
+  none.data.colours[130] = a.data.colours[130];
+  none.host.lightMode = 9;
+  none.host.customSlot = 2;
+  none.ops.CustomSlotLighting();
+  EXPECT_TRUE(none.kbd->Reports().empty());
+  EXPECT_EQ(none.host.calls, (std::vector<std::string>{"clear mode colour", "show colours 2"}));
 }
 
 }  // namespace
