@@ -103,7 +103,8 @@ int EmulatedKeyboard::OnSetFeature(int iface, const std::uint8_t* data, std::siz
   Delay();
   std::lock_guard<std::mutex> guard(m_lock);
   if (data == nullptr || length == 0) return -1;
-  bool ok = AcceptWrite() && data[0] == kFeatureReportId;
+  // Feature report 7 belongs to the command interface; the other interfaces have none.
+  bool ok = iface == kCommandInterface && AcceptWrite() && data[0] == kFeatureReportId;
   Record(ReportKind::SetFeature, iface, data, length, ok);
   if (!ok) return -1;
   HandleFeature(data, length);
@@ -113,7 +114,7 @@ int EmulatedKeyboard::OnSetFeature(int iface, const std::uint8_t* data, std::siz
 int EmulatedKeyboard::OnGetFeature(int iface, std::uint8_t* data, std::size_t length) {
   Delay();
   std::lock_guard<std::mutex> guard(m_lock);
-  if (data == nullptr || length == 0 || !m_plugged.load()) {
+  if (data == nullptr || length == 0 || !m_plugged.load() || iface != kCommandInterface) {
     if (data != nullptr && length > 0) Record(ReportKind::GetFeature, iface, data, 1, false);
     return -1;
   }
@@ -153,6 +154,10 @@ void EmulatedKeyboard::HandleOutput(int iface, const std::uint8_t* data, std::si
   OutputReport r{};
   std::copy(data, data + std::min(length, r.size()), r.begin());
   const std::uint8_t* p = r.data() + 1;
+  // Commands travel on the command interface, frames on the light interface; the
+  // boot keyboard and consumer control interfaces carry neither.
+  bool frame = p[0] == protoA::kHostColourFrame;
+  if (iface != (frame ? kLightInterface : kCommandInterface)) return;
   if (std::equal(protoB::kWirelessSignature.begin(), protoB::kWirelessSignature.end(), p)) {
     HandleWireless(p);
     return;
@@ -183,7 +188,6 @@ void EmulatedKeyboard::HandleOutput(int iface, const std::uint8_t* data, std::si
       if (p[1] == protoA::kHostColourSwitch1 && p[2] == protoA::kHostColourSwitch2) m_state.hostColours = true;
       break;
     case protoA::kHostColourFrame:
-      if (iface != kLightInterface) break;  // frames only travel on the light channel
       StoreChunk(m_state.frame.data(), m_state.frame.size(), r.data(), 5);
       if ((r[3] | (r[4] << 8)) == (protoA::kFramePackets - 1) * protoA::kFrameChunk) ++m_state.framesShown;
       break;

@@ -97,7 +97,9 @@ class EmulatedKeyboard {
   void SetPlugged(bool plugged) { m_plugged.store(plugged); }
 
   // Transfers from the host, by interface number. Each returns what hidapi would:
-  // bytes transferred, -1 on failure. Every call is recorded.
+  // bytes transferred, -1 on failure. Every call is recorded. Commands act only on
+  // the command interface and frames (0xF1) only on the light interface; feature
+  // reports exist only on the command interface (-1 elsewhere).
   int OnWrite(int interfaceNumber, const std::uint8_t* data, std::size_t length);
   int OnSetFeature(int interfaceNumber, const std::uint8_t* data, std::size_t length);
   int OnGetFeature(int interfaceNumber, std::uint8_t* data, std::size_t length);

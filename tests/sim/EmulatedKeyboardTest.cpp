@@ -113,6 +113,44 @@ TEST(EmulatedKeyboard, KeepsProtocolAStateByDeclaredLengths) {
   EXPECT_EQ(state.frame[0], 9);
 }
 
+TEST(EmulatedKeyboard, CommandsTakeEffectOnlyOnTheirChannel) {
+  // Commands belong to the command interface (1), frames to the light interface (3);
+  // the boot keyboard and consumer control interfaces carry neither.
+  Bus b;
+  std::unique_ptr<HidHandle> boot, consumer;
+  for (const HidDeviceInfo& i : b.bus->Enumerate()) {
+    if (i.interfaceNumber == 0) boot = b.bus->Open(i.path);
+    if (i.interfaceNumber == 2) consumer = b.bus->Open(i.path);
+  }
+  ASSERT_TRUE(boot && consumer);
+  KeyMapBufferA map{};
+  map.fill(0x22);
+  auto keyMap = protoA::EncodeKeyMapPackets(map)[0];
+  auto reset = protoA::EncodeFactoryReset();
+  auto wiredReset = protoB::EncodeFactoryResetWired();
+  for (HidHandle* h : {boot.get(), consumer.get(), b.light.get()}) {
+    h->Write(keyMap.data(), keyMap.size());
+    h->Write(reset.data(), reset.size());
+    EXPECT_EQ(h->SendFeatureReport(wiredReset.data(), wiredReset.size()), -1);
+    FeatureReport f{kFeatureReportId};
+    EXPECT_EQ(h->GetFeatureReport(f.data(), f.size()), -1);
+  }
+  ColourBufferA frame{};
+  frame[0] = 7;
+  for (auto& p : protoA::EncodeFramePackets(frame)) boot->Write(p.data(), p.size());
+  auto state = b.kbd->State();
+  EXPECT_EQ(state.factoryResets, 0);
+  EXPECT_EQ(state.keyMap[0], 0);
+  EXPECT_EQ(state.framesShown, 0);
+  EXPECT_EQ(state.frame[0], 0);
+
+  b.Output(keyMap);
+  b.Feature(wiredReset);
+  b.Output(keyMap);
+  EXPECT_EQ(b.kbd->State().factoryResets, 1);
+  EXPECT_EQ(b.kbd->State().keyMap[0], 0x22);
+}
+
 TEST(EmulatedKeyboard, WirelessResetNeedsBothReports) {
   Bus b;
   OutputReport second{};
