@@ -348,6 +348,21 @@ TEST_F(StoreSqlText, EveryOperationIssuesItsTextWithItsValues)
         EXPECT_EQ(Record(c.run), c.expected) << c.what;
 }
 
+TEST_F(StoreSqlText, BatchesRunInOneTransaction)
+{
+    const std::vector<std::string> oneTransaction = {"BEGIN", "END"};
+    Record([](ProfileStore& s) {
+        std::vector<MacroStep> batch(50, MacroStep{.macroId = 1, .type = 2});
+        s.AddMacroSteps(batch);
+    });
+    EXPECT_EQ(g_executed, oneTransaction);
+    Record([](ProfileStore& s) {
+        std::vector<KeyColour> batch(50, KeyColour{.profile = 1, .lightId = 128, .keyCode = 4});
+        s.SaveKeyColours(batch);
+    });
+    EXPECT_EQ(g_executed, oneTransaction);
+}
+
 TEST_F(StoreSqlText, DefaultRowsOfAFreshDatabase)
 {
     EXPECT_EQ(Record([](ProfileStore& s) { s.FillDefaultProfiles("P"); }),
