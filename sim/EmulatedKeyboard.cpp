@@ -179,6 +179,14 @@ void EmulatedKeyboard::HandleOutput(int iface, const std::uint8_t* data, std::si
       auto& buffer = m_state.macrosA[slot];
       if (offset == 0 || buffer.empty()) buffer.assign(protoA::kMacroBufferSize, 0);
       StoreChunk(buffer.data(), buffer.size(), r.data(), 6);
+      // A shortcut packet declares only its 3 x n step bytes, yet carries play
+      // count and n ahead of them (a macro's first packet declares 3 x n + 3 or
+      // 59, never 3 x n): the keyboard keeps the whole shortcut.
+      int steps = r[7];
+      if (offset == 0 && r[2] == 3 * steps) {
+        int end = std::min(static_cast<int>(kOutputReportSize), 8 + 3 * steps);
+        std::copy(r.begin() + 6, r.begin() + end, buffer.begin());
+      }
       break;
     }
     case protoA::kColourTable:

@@ -111,6 +111,22 @@ TEST(EmulatedKeyboard, KeepsProtocolAStateByDeclaredLengths) {
   EXPECT_TRUE(state.hostColours);
   EXPECT_EQ(state.framesShown, 1);
   EXPECT_EQ(state.frame[0], 9);
+
+  // A shortcut packet declares 3 x n step bytes behind its play count and n; the
+  // keyboard keeps all n steps, the last release included.
+  b.Output(protoA::EncodeShortcutPacket(13, 2));  // Alt+Space, X: six steps
+  const std::uint8_t shortcut[] = {1, 6, 0xE2, 0x64, 0x80, 0x2C, 0x64, 0x80, 0x1B, 0x64, 0x80,
+                                   0x1B, 0x64, 0x00, 0x2C, 0x64, 0x00, 0xE2, 0x64, 0x00, 0};
+  auto kept = b.kbd->State().macrosA[2];
+  for (std::size_t i = 0; i < sizeof shortcut; ++i) EXPECT_EQ(kept[i], shortcut[i]) << i;
+  // A macro packet is kept by its declared length.
+  MacroBufferA macro{};
+  int total = protoA::BuildMacroBuffer(macro, true, 2, {{2, 0x04, 20}, {3, 0x04, 20}});
+  macro[total] = 0x99;  // past the declared bytes: not kept
+  b.Output(protoA::EncodeMacroPackets(macro, total, 3)[0]);
+  kept = b.kbd->State().macrosA[3];
+  for (int i = 0; i < total; ++i) EXPECT_EQ(kept[static_cast<std::size_t>(i)], macro[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(kept[static_cast<std::size_t>(total)], 0);
 }
 
 TEST(EmulatedKeyboard, CommandsTakeEffectOnlyOnTheirChannel) {
