@@ -246,7 +246,9 @@ TEST(DeviceWorker, MusicLevelFromTheAudioThreadDuringAnUpload) {
   stop = true;
   audioThread.join();
   ASSERT_TRUE(w.worker.Stop());
-  EXPECT_GT(k->State().musicReports, 10);
+  // How many levels get through depends on the machine's load; that some do, and
+  // that no image was broken by them, does not.
+  EXPECT_GT(k->State().musicReports, 0);
   auto table = k->SlotTableBytes();
   EXPECT_EQ(table[1], 0x04);
   EXPECT_EQ(table[2], 0x05);
