@@ -238,6 +238,7 @@ ImportResult ProfileFiles::ImportMacro(const std::string& path, ProfileFilesList
     macro.delayTime = Decimal(doc, "delaytime");
     macro.linkCount = 0;
     const int newId = m_store.AddMacro(macro);
+    // A failed insert is not listed: an entry with id 0 would name no macro.
     if (newId <= 0) return result;
     result.id = newId;
     result.macrosCreated = 1;

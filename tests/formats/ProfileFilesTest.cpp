@@ -340,7 +340,12 @@ TEST_F(ProfileFilesTest, a_closed_store_creates_nothing_and_lists_nothing) {
     EXPECT_EQ(result.id, 0);
     EXPECT_TRUE(listener.profiles.empty());
     EXPECT_TRUE(listener.macros.empty());
-    EXPECT_EQ(ProfileFiles(m_target).ImportMacro(Path("p.xml"), &listener).id, 0);
+    // A readable macro file whose insert fails lists no entry with id 0.
+    ASSERT_TRUE(ProfileFiles(m_source).ExportMacro(m_macroA, Path("m.xml")));
+    const ImportResult macro = ProfileFiles(m_target).ImportMacro(Path("m.xml"), &listener);
+    EXPECT_TRUE(macro.fileRead);
+    EXPECT_EQ(macro.id, 0);
+    EXPECT_TRUE(listener.macros.empty());
 }
 
 TEST_F(ProfileFilesTest, hostile_files_are_bounded) {
