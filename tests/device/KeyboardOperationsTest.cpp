@@ -48,6 +48,7 @@ TEST(WriteKeysB, WholeLayerClearsUsedSlotsThenNumbersFromOne) {
   o.kbd->PresetMacroSlot(1, 0x50);
   o.kbd->PresetMacroSlot(4, 0x51);
   o.kbd->PresetRemapSlot(2, 0x52, 0x05);
+  o.kbd->PresetMacroSlot(13, 0x53);  // the whole-layer write clears slots 1..12 only
   o.data.Macro(1, 2, 1);
   o.data.Map(0x04, 3, 1);   // macro
   o.data.Map(0x05, 2, 0x29);  // key
@@ -63,6 +64,7 @@ TEST(WriteKeysB, WholeLayerClearsUsedSlotsThenNumbersFromOne) {
   EXPECT_EQ(table[2], 0x06);
   EXPECT_EQ(table[3], 0x08);
   EXPECT_EQ(table[4], 0);  // cleared
+  EXPECT_EQ(table[13], 0x53);
   EXPECT_EQ(table[14], 0x05);
   EXPECT_EQ(table[15], 0x09);
   // The macro image carries play count and steps: 'A' pressed, released, 20 ms.
