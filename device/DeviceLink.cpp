@@ -297,6 +297,13 @@ bool DeviceLink::SendFeatureChecked(const FeatureReport& report) {
 }
 
 bool DeviceLink::ReadSlotTable(SlotTable& table) {
+  bool complete = false;
+  return ReadSlotTable(table, complete);
+}
+
+bool DeviceLink::ReadSlotTable(SlotTable& table, bool& complete) {
+  complete = false;
+  int answered = 0;
   Burst burst(*this);
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -316,11 +323,13 @@ bool DeviceLink::ReadSlotTable(SlotTable& table) {
       m_lastError = h->LastError();
       continue;
     }
+    if (got > protoB::kSlotTableChunk) ++answered;
     // Only the bytes that arrived are taken, never more than this read's share.
     int n = std::min(got - 1, protoB::kSlotTableChunk);
     for (int k = 0; k < n; ++k)
       table.bytes[static_cast<std::size_t>(protoB::kSlotTableChunk * i + k)] = buffer[static_cast<std::size_t>(1 + k)];
   }
+  complete = answered == protoB::kSlotTableReads;
   return true;
 }
 

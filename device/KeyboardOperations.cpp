@@ -269,7 +269,8 @@ void KeyboardOperations::ReconcileMacros() {
   SlotTable table;
   // A table that could not be read in full says nothing about the keyboard;
   // stored mappings are only reset on a complete answer.
-  if (!m_link.ReadSlotTable(table) || !Alive()) return;
+  bool complete = false;
+  if (!m_link.ReadSlotTable(table, complete) || !complete || !Alive()) return;
   std::set<int> onKeyboard;
   for (int s = 1; s <= protoB::kMacroSlots; ++s) onKeyboard.insert(table.MacroSlotKey(s));
   std::vector<KeyMapping> mappings;

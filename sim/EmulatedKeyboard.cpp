@@ -114,7 +114,8 @@ int EmulatedKeyboard::OnSetFeature(int iface, const std::uint8_t* data, std::siz
 int EmulatedKeyboard::OnGetFeature(int iface, std::uint8_t* data, std::size_t length) {
   Delay();
   std::lock_guard<std::mutex> guard(m_lock);
-  if (data == nullptr || length == 0 || !m_plugged.load() || iface != kCommandInterface) {
+  if (data == nullptr || length == 0 || !m_plugged.load() || iface != kCommandInterface ||
+      m_failure.refuseReads) {
     if (data != nullptr && length > 0) Record(ReportKind::GetFeature, iface, data, 1, false);
     return -1;
   }

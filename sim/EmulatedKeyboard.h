@@ -66,6 +66,7 @@ struct FailureMode {
   bool refuseWrites = false;   // output and feature writes fail
   int refuseNextWrites = 0;    // the next this many writes fail, later ones pass
   bool garbageAnswers = false; // feature reads answer random bytes
+  bool refuseReads = false;    // feature reads fail (the keyboard stays plugged)
   bool wrongReportId = false;  // feature reads answer with report id 6
   int answerDelayMs = 0;       // every transfer takes this long
   int vanishAfterReports = -1; // unplug after this many more accepted writes

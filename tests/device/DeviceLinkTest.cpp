@@ -156,7 +156,9 @@ TEST(Transport, SlotTableIsReadInFourPiecesSixteenMsApart) {
   k->PresetRemapSlot(10, 0x12, 0x05);
   rig.Open();
   SlotTable table;
-  ASSERT_TRUE(rig.link.ReadSlotTable(table));
+  bool complete = false;
+  ASSERT_TRUE(rig.link.ReadSlotTable(table, complete));
+  EXPECT_TRUE(complete);
   EXPECT_EQ(table.bytes, k->SlotTableBytes());
   EXPECT_EQ(table.MacroSlotOf(0x11), 13);
   EXPECT_EQ(table.RemapSlotOf(0x12), 10);
@@ -167,6 +169,15 @@ TEST(Transport, SlotTableIsReadInFourPiecesSixteenMsApart) {
     EXPECT_EQ(all[i].kind, ReportKind::GetFeature);
     EXPECT_GE(GapMs(all[i - 1], all[i]), 16.0);
   }
+
+  // Reads without an answer leave their bytes as they were and the table incomplete.
+  sim::FailureMode refuse;
+  refuse.refuseReads = true;
+  k->SetFailure(refuse);
+  SlotTable kept = table;
+  ASSERT_TRUE(rig.link.ReadSlotTable(kept, complete));
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(kept.bytes, table.bytes);
 }
 
 TEST(Transport, GarbageSlotTableAnswersStayInsideTheTable) {

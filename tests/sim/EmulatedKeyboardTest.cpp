@@ -199,6 +199,13 @@ TEST(EmulatedKeyboard, InjectedFailures) {
   EXPECT_EQ(b.Read()[0], 0x06);
 
   f = {};
+  f.refuseReads = true;
+  b.kbd->SetFailure(f);
+  FeatureReport refused{kFeatureReportId};
+  EXPECT_EQ(b.command->GetFeatureReport(refused.data(), refused.size()), -1);
+  EXPECT_TRUE(b.kbd->Plugged());
+
+  f = {};
   f.answerDelayMs = 20;
   b.kbd->SetFailure(f);
   auto before = std::chrono::steady_clock::now();
