@@ -323,7 +323,9 @@ bool DeviceLink::ReadSlotTable(SlotTable& table, bool& complete) {
       m_lastError = h->LastError();
       continue;
     }
-    if (got > protoB::kSlotTableChunk) ++answered;
+    // A full answer of report 7 counts towards a complete table; the bytes of any
+    // answer are taken all the same.
+    if (got > protoB::kSlotTableChunk && buffer[0] == kFeatureReportId) ++answered;
     // Only the bytes that arrived are taken, never more than this read's share.
     int n = std::min(got - 1, protoB::kSlotTableChunk);
     for (int k = 0; k < n; ++k)

@@ -119,7 +119,8 @@ class DeviceLink {
   // A failed read leaves its 7 bytes as they were. True unless the link is closed,
   // there is no current handle, or the link was interrupted during the reads.
   bool ReadSlotTable(SlotTable& table);
-  // The same; `complete` is set to true only when all four reads returned data.
+  // The same; `complete` is set to true only when all four reads returned a full
+  // answer of report 7.
   bool ReadSlotTable(SlotTable& table, bool& complete);
   // Reads the firmware version: (byte 1 << 8) | byte 2 of the answer, the read
   // retried once when the answer's report id is not 7. False only if the request

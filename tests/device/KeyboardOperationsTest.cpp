@@ -381,19 +381,23 @@ TEST(Initialise, PagesByMenuFlagsAndReconciliation) {
 }
 
 TEST(Initialise, UnreadSlotTableResetsNoMapping) {
-  // Reads that bring no answer leave the table at zero; taking that for "no macro
-  // on the keyboard" would throw away every stored macro key.
+  // Reads that bring no answer leave the table at zero, and answers of another
+  // report are not the table; taking either for "no macro on the keyboard" would
+  // throw away every stored macro key.
   OpsRig o;
   o.kbd->PresetMacroSlot(3, 0x04);
   o.data.Map(0x04, 3, 1);
   o.data.Map(0x05, 7, 2);
-  sim::FailureMode f;
-  f.refuseReads = true;
-  o.kbd->SetFailure(f);
-  o.ops.ReconcileMacros();
-  ASSERT_EQ(o.data.mappings.size(), 2u);
-  EXPECT_EQ(o.data.mappings[0].keyCode, 0x04);
-  EXPECT_EQ(o.data.mappings[1].keyCode, 0x05);
+  sim::FailureMode refused, garbage;
+  refused.refuseReads = true;
+  garbage.garbageAnswers = true;
+  for (const sim::FailureMode& f : {refused, garbage}) {
+    o.kbd->SetFailure(f);
+    o.ops.ReconcileMacros();
+    ASSERT_EQ(o.data.mappings.size(), 2u);
+    EXPECT_EQ(o.data.mappings[0].keyCode, 0x04);
+    EXPECT_EQ(o.data.mappings[1].keyCode, 0x05);
+  }
 
   o.kbd->SetFailure({});
   o.ops.ReconcileMacros();
