@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target keltrane
 
 args=("$@")
 # Catalogue keyboards use vendor 0x1209 with product ids 0x0001-0x000F.
