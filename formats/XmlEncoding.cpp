@@ -1,6 +1,7 @@
 // XmlEncoding: byte-order marks, declared encodings and code-page conversion
 // between XML file bytes and the UTF-8 text kept in memory.
 #include "formats/XmlEncoding.h"
+#include "formats/XmlEntities.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -119,24 +120,6 @@ char32_t DecodeValid(const unsigned char* s, std::size_t len) {
     }
 }
 
-void PutUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Calls f(code point) for each character of UTF-8 `text`; invalid bytes give
 // U+FFFD one byte at a time.
 template <typename F>
@@ -157,13 +140,15 @@ void ForEachCodePoint(std::string_view text, F&& f) {
 }
 
 void AppendLatin1(std::string& out, std::string_view bytes) {
-    for (char c : bytes) PutUtf8(out, static_cast<unsigned char>(c));
+    for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
 }
+
+}  // namespace
 
 void AppendWindows1252(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        PutUtf8(out, (b >= 0x80 && b < 0xA0) ? char32_t(kWindows1252High[b - 0x80]) : char32_t(b));
+        AppendUtf8(out, (b >= 0x80 && b < 0xA0) ? char32_t(kWindows1252High[b - 0x80]) : char32_t(b));
     }
 }
 
@@ -184,16 +169,18 @@ void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian, Decod
         } else if (u >= 0xD800 && u < 0xDC00 && k + 1 < units && unit(k + 1) >= 0xDC00 &&
                    unit(k + 1) < 0xE000) {
             char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (unit(k + 1) - 0xDC00);
-            PutUtf8(out, cp);
+            AppendUtf8(out, cp);
             ++k;
         } else if (u >= 0xD800 && u < 0xE000) {
             out.append(kReplacementUtf8);
             ++report.replaced;
         } else {
-            PutUtf8(out, u);
+            AppendUtf8(out, u);
         }
     }
 }
+
+namespace {
 
 // Converts with iconv from the named encoding; a byte that cannot be converted
 // becomes U+FFFD. False when iconv does not know the encoding.

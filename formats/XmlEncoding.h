@@ -49,6 +49,14 @@ std::string DecodeXmlBytes(std::string_view bytes, DecodeReport& report);
 // returns the number of replacements.
 std::size_t AppendSanitisedUtf8(std::string& out, std::string_view bytes);
 
+// Appends Windows-1252 bytes as UTF-8 (the five unassigned bytes map to the
+// C1 control of the same number).
+void AppendWindows1252(std::string& out, std::string_view bytes);
+
+// Appends UTF-16 bytes as UTF-8: NUL units are dropped (counted in the report),
+// a lone surrogate becomes U+FFFD, an odd trailing byte is dropped (truncated).
+void AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian, DecodeReport& report);
+
 // Whether `bytes` is entirely valid UTF-8 (no overlong forms, surrogates or
 // code points above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
