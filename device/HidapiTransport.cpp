@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "formats/XmlEntities.h"
+
 namespace keltrane {
 namespace {
 
@@ -14,24 +16,8 @@ namespace {
 std::string ToUtf8(const wchar_t* w) {
   std::string out;
   if (w == nullptr) return out;
-  for (; *w != 0; ++w) {
-    auto c = static_cast<std::uint32_t>(*w);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  // Code points that are no characters (surrogates, above U+10FFFF) are dropped.
+  for (; *w != 0; ++w) xml::AppendUtf8(out, static_cast<char32_t>(*w));
   return out;
 }
 

@@ -1,6 +1,8 @@
 // xkbcommon-backed key names.
 #include "platform/XkbKeyNames.h"
 
+#include "formats/XmlEntities.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <linux/input-event-codes.h>
@@ -77,21 +79,7 @@ char32_t UpperCase(char32_t c) {
 
 std::string Utf8(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    xml::AppendUtf8(out, c);
     return out;
 }
 
