@@ -701,6 +701,9 @@ struct XmlDocument::Impl {
             AddWord("text_too_large");
             return false;
         }
+        // A byte-order mark is no part of the text: kept, it would be written
+        // out as a mark by SaveFile and dropped again by the next load.
+        while (newText.compare(0, 3, "\xEF\xBB\xBF") == 0) newText.erase(0, 3);
         text = std::move(newText);
         Parse();
         ResetPositions();

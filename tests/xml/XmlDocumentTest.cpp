@@ -690,6 +690,25 @@ TEST(XmlSave, LatinDeclaredFileRoundTripsByteForByte) {
     std::remove(out.c_str());
 }
 
+TEST(XmlSave, AMarkInsideTheTextIsNeverWrittenOut) {
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r a=\"1\"/>";
+    // A text handed in with a mark, and a file with a second mark after its own.
+    XmlDocument given;
+    given.SetDocumentText("\xEF\xBB\xBF" + body);
+    XmlDocument loaded;
+    loaded.LoadBytes("\xEF\xBB\xBF\xEF\xBB\xBF" + body);
+    for (XmlDocument* doc : {&given, &loaded}) {
+        EXPECT_EQ(doc->GetDocumentText(), body);
+        std::string path = TempPath("mark.xml");
+        ASSERT_TRUE(doc->SaveFile(path)) << doc->GetResult();
+        EXPECT_EQ(ReadBytes(path), body);
+        XmlDocument again;
+        ASSERT_TRUE(again.LoadFile(path));
+        EXPECT_EQ(again.GetDocumentText(), doc->GetDocumentText());
+        std::remove(path.c_str());
+    }
+}
+
 TEST(XmlSave, ReplacesAnExistingFileCompletely) {
     std::string path = TempPath("replace.xml");
     WriteBytes(path, std::string(10000, 'x'));
