@@ -45,7 +45,10 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
     work=$(mktemp -d)
     [ -n "$corpus_src" ] && cp -r "$corpus_src/." "$work/"
     echo "== fuzz $name for ${each}s"
-    "$f" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+    # A crash stops the run here; its input is kept in build-asan/fuzz-artifacts/.
+    mkdir -p build-asan/fuzz-artifacts
+    "$f" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$root/build-asan/fuzz-artifacts/" "$work" 2>&1 | tail -n 12
     rm -rf "$work"
   done
 fi
