@@ -5,6 +5,7 @@
 # Installs missing Debian packages first and starts the services tests need.
 #   KELTRANE_QUICK=1   only the normal build and its tests
 #   FUZZ_SECONDS=N     fuzzing time of each fuzz target (default 60)
+#   FUZZ_SEED=N        libFuzzer seed (default 1, repeatable; 0 picks one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,6 +39,8 @@ if [ -d build-asan/fuzz ]; then
 fi
 if [ ${#fuzzers[@]} -gt 0 ]; then
   each=${FUZZ_SECONDS:-60}
+  # A fixed seed makes a CI run repeatable; FUZZ_SEED=0 lets libFuzzer pick one.
+  seed=${FUZZ_SEED:-1}
   for f in "${fuzzers[@]}"; do
     name=$(basename "$f")
     # Seeds live in tests/<area>/corpus/<fuzzer name>/; libFuzzer adds to a copy.
@@ -47,7 +50,7 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
     echo "== fuzz $name for ${each}s"
     # A crash stops the run here; its input is kept in build-asan/fuzz-artifacts/.
     mkdir -p build-asan/fuzz-artifacts
-    "$f" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$f" -seed="$seed" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$root/build-asan/fuzz-artifacts/" "$work" 2>&1 | tail -n 12
     rm -rf "$work"
   done
