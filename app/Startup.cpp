@@ -44,6 +44,7 @@ void RunPlaceholderWindow(ActivationHook& hook) {
     };
     guint term = g_unix_signal_add(SIGTERM, quit, loop);
     guint intr = g_unix_signal_add(SIGINT, quit, loop);
+    std::fprintf(stderr, "keltrane: running without its main window for now; Ctrl+C ends it\n");
     hook.Set([] {
         g_idle_add(
             [](gpointer) -> gboolean {
