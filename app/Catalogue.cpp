@@ -1,45 +1,10 @@
 // Loading the device catalogue with the forward-only XML cursor.
 #include "app/Catalogue.h"
 
+#include "base/Text.h"
 #include "formats/XmlDocument.h"
 
-#include <limits>
-
 namespace keltrane {
-
-int32_t ParseDecimalAttribute(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) value = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min()) value = std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-uint32_t ParseHexAttribute(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else break;
-        value = value * 16 + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
-    }
-    return static_cast<uint32_t>(value);
-}
 
 std::string LoadDeviceNameFromCatalogue(const std::string& path) {
     XmlDocument doc;
@@ -70,7 +35,7 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
             while (doc.FindElement("keyboard")) {
                 CatalogueRecord record;
                 record.name = doc.GetAttribute("name");
-                record.deviceType = ParseDecimalAttribute(doc.GetAttribute("device_type"));
+                record.deviceType = text::ParseDecimal(doc.GetAttribute("device_type"));
                 record.layoutName = doc.GetAttribute("device_info");
                 DeviceEntry model{record};
                 m_models.push_back(model);
@@ -78,10 +43,10 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
 
                 doc.EnterElement();
                 while (doc.FindElement("mode")) {
-                    record.modeValue = ParseDecimalAttribute(doc.GetAttribute("value"));
+                    record.modeValue = text::ParseDecimal(doc.GetAttribute("value"));
                     record.modeLabel = doc.GetAttribute("desc");
-                    record.vendorId = ParseHexAttribute(doc.GetAttribute("vid"));
-                    record.productId = ParseHexAttribute(doc.GetAttribute("pid"));
+                    record.vendorId = text::ParseHex(doc.GetAttribute("vid"));
+                    record.productId = text::ParseHex(doc.GetAttribute("pid"));
                     record.name = doc.GetAttribute("product_name");
                     record.hidInterface = doc.GetAttribute("hid_interface");
                     CatalogueEntry connection{record};

@@ -82,12 +82,4 @@ private:
 // has no such element.
 std::string LoadDeviceNameFromCatalogue(const std::string& path);
 
-// Decimal conversion of attribute texts: leading blanks, an optional sign and
-// the leading digits; 0 when there are none. Clamped to the 32-bit range.
-int32_t ParseDecimalAttribute(std::string_view text);
-
-// Hexadecimal conversion: an optional "0x"/"0X", then the leading hexadecimal
-// digits; 0 when there are none. Clamped to 0xFFFFFFFF.
-uint32_t ParseHexAttribute(std::string_view text);
-
 }  // namespace keltrane

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "formats/XmlEntities.h"
+#include "base/TextCodec.h"
 
 namespace keltrane {
 namespace {
@@ -17,7 +17,7 @@ std::string ToUtf8(const wchar_t* w) {
   std::string out;
   if (w == nullptr) return out;
   // Code points that are no characters (surrogates, above U+10FFFF) are dropped.
-  for (; *w != 0; ++w) xml::AppendUtf8(out, static_cast<char32_t>(*w));
+  for (; *w != 0; ++w) text::AppendUtf8(out, static_cast<char32_t>(*w));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "base/Text.h"
 #include "formats/XmlDocument.h"
 #include "platform/Paths.h"
 #include "store/ProfileStore.h"
@@ -18,7 +19,7 @@ constexpr const char* kLayoutFolder = "layouts/";
 constexpr int kViewFeatureBits[] = {kFeatureCustomKeys, kFeatureLighting, kFeatureAlways};
 
 int Decimal(const XmlDocument& doc, std::string_view attribute) {
-    return ParseDecimalAttribute(doc.GetAttribute(attribute));
+    return text::ParseDecimal(doc.GetAttribute(attribute));
 }
 
 bool IsYes(const XmlDocument& doc, std::string_view attribute) {
@@ -36,10 +37,10 @@ int SaturatingAdd(int a, int b) {
 
 bool ParseRowColumn(std::string_view text, int* row, int* column) {
     if (text.find(',') == std::string_view::npos) return false;
-    *row = ParseDecimalAttribute(text.substr(0, 1));
+    *row = text::ParseDecimal(text.substr(0, 1));
     // A text shorter than two characters is its own "last two characters".
     const std::size_t tail = text.size() == 3 ? 1 : std::min<std::size_t>(2, text.size());
-    *column = ParseDecimalAttribute(text.substr(text.size() - tail));
+    *column = text::ParseDecimal(text.substr(text.size() - tail));
     return true;
 }
 
@@ -48,7 +49,7 @@ LayoutRect ParseKeyRect(std::string_view text) {
     std::size_t start = 0;
     for (int i = 0; i < 4 && start <= text.size(); ++i) {
         const std::size_t end = text.find('#', start);
-        parts[i] = ParseDecimalAttribute(text.substr(start, end == std::string_view::npos ? text.size() - start : end - start));
+        parts[i] = text::ParseDecimal(text.substr(start, end == std::string_view::npos ? text.size() - start : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -162,7 +163,7 @@ bool KeyboardLayout::Read(XmlDocument& doc, LayoutTarget* target) {
             doc.EnterElement();
             while (doc.FindElement("key")) {
                 LayoutKey key;
-                key.code = ParseHexAttribute(doc.GetAttribute("code"));
+                key.code = text::ParseHex(doc.GetAttribute("code"));
                 key.name = doc.GetAttribute("name");
                 key.description = doc.GetAttribute("desc");
                 const int keyIndex = Decimal(doc, "key_index");

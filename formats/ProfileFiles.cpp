@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/Catalogue.h"
+#include "base/Text.h"
 #include "formats/KeyFunctionType.h"
 #include "formats/XmlDocument.h"
 #include "store/ProfileStore.h"
@@ -20,7 +20,7 @@ constexpr const char* kProfileRoot = "profile";
 constexpr const char* kMacroRoot = "macro";
 
 int Decimal(const XmlDocument& doc, std::string_view attribute) {
-    return ParseDecimalAttribute(doc.GetAttribute(attribute));
+    return text::ParseDecimal(doc.GetAttribute(attribute));
 }
 
 void SetNumber(XmlDocument& doc, std::string_view attribute, int value) {

@@ -2,6 +2,7 @@
 // that keep text and index in step.
 #include "formats/XmlDocument.h"
 
+#include "base/TextCodec.h"
 #include "formats/XmlEncoding.h"
 #include "formats/XmlEntities.h"
 
@@ -868,14 +869,14 @@ bool XmlDocument::SaveFile(const std::string& path) {
     std::string encoding = xml::FindXmlDeclarationEncoding(d.text);
     std::string bytes;
     std::size_t lost = 0;
-    if (!xml::EncodeFromUtf8(d.text, encoding, bytes, lost)) {
+    if (!text::EncodeFromUtf8(d.text, encoding, bytes, lost)) {
         d.AddWord("unknown_encoding");
         encoding.clear();
     }
     d.AddWord("write");
     d.AddWord(std::to_string(bytes.size()));
     d.AddWord(encoding.empty() ? "UTF-8" : encoding);
-    if (!encoding.empty() && xml::ClassifyEncoding(encoding) != xml::EncodingKind::Utf8) {
+    if (!encoding.empty() && text::ClassifyEncoding(encoding) != text::EncodingKind::Utf8) {
         d.AddWord("converted_from");
         d.AddWord("UTF-8");
     }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Text.h"
+#include "base/TextCodec.h"
+
 namespace keltrane::xml {
 namespace {
 
@@ -95,15 +98,6 @@ const std::vector<NamedEntity>& SortedEntities() {
     return sorted;
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    return true;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -156,7 +150,7 @@ char32_t LookupNamedEntity(std::string_view name) {
     char32_t found = 0;
     int matches = 0;
     for (const auto& e : table) {
-        if (EqualsFolded(e.name, name)) {
+        if (text::EqualsNoCase(e.name, name)) {
             found = e.code;
             ++matches;
         }
@@ -165,26 +159,6 @@ char32_t LookupNamedEntity(std::string_view name) {
 }
 
 std::size_t NamedEntityCount() { return std::size(kNamedEntities); }
-
-bool AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-    return true;
-}
 
 void AppendDecodedValue(std::string& out, std::string_view value) {
     std::size_t i = 0;
@@ -206,7 +180,7 @@ void AppendDecodedValue(std::string& out, std::string_view value) {
             cp = (!body.empty() && body[0] == '#') ? ParseNumericReference(body)
                                                    : LookupNamedEntity(body);
         }
-        if (cp != 0 && AppendUtf8(out, cp)) {
+        if (cp != 0 && text::AppendUtf8(out, cp)) {
             i = semi + 1;
         } else {
             // Not a reference we know: keep the '&' and go on with what follows.

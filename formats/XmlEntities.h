@@ -17,10 +17,6 @@ char32_t LookupNamedEntity(std::string_view name);
 // Number of named entities known (252 of HTML 4 plus "apos").
 std::size_t NamedEntityCount();
 
-// Appends the UTF-8 form of a valid code point (not a surrogate, at most
-// U+10FFFF) to `out`. Returns false and appends nothing otherwise.
-bool AppendUtf8(std::string& out, char32_t cp);
-
 // Appends `value` to `out` with every recognised reference replaced by its
 // character. A reference that is not recognised, names an invalid code point
 // (0, a surrogate, above U+10FFFF) or lacks its ';' is copied unchanged.

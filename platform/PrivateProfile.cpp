@@ -1,7 +1,8 @@
 // Private-profile (INI) reader with encoding detection and a stat-keyed cache.
 #include "platform/PrivateProfile.h"
 
-#include "formats/XmlEncoding.h"
+#include "base/Text.h"
+#include "base/TextCodec.h"
 
 #include <sys/stat.h>
 
@@ -24,13 +25,6 @@ std::string_view Trim(std::string_view s) {
     if (b == std::string_view::npos) return {};
     auto e = s.find_last_not_of(blanks);
     return s.substr(b, e - b + 1);
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string CutToChars(std::string_view s, size_t maxChars) {
@@ -62,13 +56,13 @@ ParsedFile Parse(const std::string& text) {
         if (line[0] == '[') {
             auto close = line.find(']');
             std::string_view name = line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
-            current = &file.sections[Lower(Trim(name))];
+            current = &file.sections[text::ToLowerAscii(Trim(name))];
             continue;
         }
         if (!current) continue;
         auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string key = Lower(Trim(line.substr(0, eq)));
+        std::string key = text::ToLowerAscii(Trim(line.substr(0, eq)));
         std::string_view value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
@@ -114,8 +108,7 @@ std::string DecodeProfileText(std::string_view bytes) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
         std::string out;
-        xml::DecodeReport report;
-        xml::AppendUtf16(out, bytes.substr(2), byte(0) == 0xFE, report);
+        text::AppendUtf16(out, bytes.substr(2), byte(0) == 0xFE);
         return out;
     }
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -132,8 +125,8 @@ std::string DecodeProfileText(std::string_view bytes) {
         clean.reserve(line.size());
         for (char c : line)
             if (c != '\0') clean.push_back(c);
-        if (xml::IsValidUtf8(clean)) out += clean;
-        else xml::AppendWindows1252(out, clean);
+        if (text::IsValidUtf8(clean)) out += clean;
+        else text::AppendWindows1252(out, clean);
     }
     return out;
 }
@@ -142,9 +135,9 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     const std::string& path) {
     auto file = Load(path);
     if (!file) return {};
-    auto s = file->sections.find(Lower(section));
+    auto s = file->sections.find(text::ToLowerAscii(section));
     if (s == file->sections.end()) return {};
-    auto k = s->second.find(Lower(key));
+    auto k = s->second.find(text::ToLowerAscii(key));
     return k == s->second.end() ? std::string() : k->second;
 }
 

@@ -1,6 +1,7 @@
 // Settings key file on GKeyFile.
 #include "platform/Settings.h"
 
+#include "base/Text.h"
 #include "platform/Paths.h"
 
 #include <glib.h>
@@ -18,16 +19,6 @@ constexpr const char* kGroup = "Settings";
 
 bool FileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR); }
 
-int ParseDecimal(const char* text) {
-    if (!text) return 0;
-    // Leading decimal digits with an optional sign, as the original conversion read them.
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text) return 0;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(v);
-}
 }  // namespace
 
 std::string ConfigHome() {
@@ -61,7 +52,7 @@ int ReadSetting(const std::string& deviceName, const std::string& valueName) {
     int result = 0;
     if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
         gchar* value = g_key_file_get_value(kf, kGroup, valueName.c_str(), nullptr);
-        result = ParseDecimal(value);
+        if (value) result = text::ParseDecimal(value);
         g_free(value);
     }
     g_key_file_free(kf);

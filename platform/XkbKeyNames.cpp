@@ -1,7 +1,7 @@
 // xkbcommon-backed key names.
 #include "platform/XkbKeyNames.h"
 
-#include "formats/XmlEntities.h"
+#include "base/TextCodec.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -79,7 +79,7 @@ char32_t UpperCase(char32_t c) {
 
 std::string Utf8(char32_t c) {
     std::string out;
-    xml::AppendUtf8(out, c);
+    text::AppendUtf8(out, c);
     return out;
 }
 

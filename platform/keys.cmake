@@ -7,4 +7,4 @@ add_library(keltrane_platform_keys STATIC
   XkbKeyNames.cpp
 )
 target_include_directories(keltrane_platform_keys PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(keltrane_platform_keys PUBLIC PkgConfig::XKBCOMMON PRIVATE PkgConfig::KEYS_X11 keltrane_xml)
+target_link_libraries(keltrane_platform_keys PUBLIC PkgConfig::XKBCOMMON PRIVATE PkgConfig::KEYS_X11 keltrane_base)

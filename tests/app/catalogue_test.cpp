@@ -154,22 +154,6 @@ TEST(Catalogue, SoftwareWithoutWebsiteStillFindsTheLaterChildren) {
     EXPECT_NE(std::find(out.calls.begin(), out.calls.end(), "copyright C"), out.calls.end());
 }
 
-TEST(Catalogue, NumberConversions) {
-    struct Dec {
-        const char* text;
-        int32_t value;
-    } decimals[] = {{"201", 201}, {"", 0}, {"abc", 0}, {"12abc", 12}, {" 7", 7}, {"-3", -3},
-                    {"+4", 4},    {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}};
-    for (const auto& d : decimals) EXPECT_EQ(ParseDecimalAttribute(d.text), d.value) << d.text;
-
-    struct Hex {
-        const char* text;
-        uint32_t value;
-    } hexes[] = {{"1209", 0x1209}, {"0x1209", 0x1209}, {"0X00fF", 0xFF}, {"", 0},        {"0x", 0},
-                 {"zz", 0},        {"12G4", 0x12},     {"abcdef", 0xABCDEF}, {"123456789", 0xFFFFFFFF}};
-    for (const auto& h : hexes) EXPECT_EQ(ParseHexAttribute(h.text), h.value) << h.text;
-}
-
 TEST(Catalogue, ShippedCatalogueNamesTheSoftwareAndBothModels) {
     Catalogue cat;
     ASSERT_TRUE(cat.Load(std::string(KELTRANE_DATA_DIR) + "/config.xml", nullptr));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Catalogue.h"
+#include "base/Text.h"
 #include "formats/KeyboardLayout.h"
 #include "store/ProfileStore.h"
 
@@ -426,7 +427,7 @@ TEST(ShippedLayouts, are_complete_consistent_and_fit_the_keyboard_area) {
         std::set<int> modes;
         for (const LightModeEntry& mode : layout.LightModes()) {
             EXPECT_TRUE(modes.insert(mode.mode).second);
-            const int nameKey = ParseDecimalAttribute(mode.name);
+            const int nameKey = text::ParseDecimal(mode.name);
             EXPECT_EQ(std::to_string(nameKey), mode.name) << "mode names are language keys";
             bits |= mode.attribute;
             // Music and screen-sync modes carry their bit alone (the light page

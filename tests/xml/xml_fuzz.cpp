@@ -2,6 +2,7 @@
 // and attribute, edit the document and check the index against a fresh parse,
 // and check that saving in the declared encoding reads back unchanged.
 #include "formats/XmlDocument.h"
+#include "base/TextCodec.h"
 #include "formats/XmlEncoding.h"
 
 #include <cstddef>
@@ -91,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string encoding = keltrane::xml::FindXmlDeclarationEncoding(text);
     std::size_t declEnd = text.find("?>");
     if (!encoding.empty() && declEnd < 256 && text.find('\0') == std::string::npos &&
-        keltrane::xml::IsValidUtf8(text) &&
-        keltrane::xml::ClassifyEncoding(encoding) != keltrane::xml::EncodingKind::Other) {
+        keltrane::text::IsValidUtf8(text) &&
+        keltrane::text::ClassifyEncoding(encoding) != keltrane::text::EncodingKind::Other) {
         std::string bytesOut;
         std::size_t lost = 0;
-        keltrane::xml::EncodeFromUtf8(text, encoding, bytesOut, lost);
+        keltrane::text::EncodeFromUtf8(text, encoding, bytesOut, lost);
         if (lost == 0) {
             keltrane::xml::DecodeReport report;
             if (keltrane::xml::DecodeXmlBytes(bytesOut, report) != text) __builtin_trap();
