@@ -33,11 +33,11 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
         if (doc.FindElement("device.info")) {
             doc.EnterElement();
             while (doc.FindElement("keyboard")) {
-                CatalogueRecord record;
+                CatalogueEntry record;
                 record.name = doc.GetAttribute("name");
                 record.deviceType = text::ParseDecimal(doc.GetAttribute("device_type"));
                 record.layoutName = doc.GetAttribute("device_info");
-                DeviceEntry model{record};
+                const DeviceEntry model = record;
                 m_models.push_back(model);
                 out.AddDevice(model);
 
@@ -49,7 +49,7 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
                     record.productId = text::ParseHex(doc.GetAttribute("pid"));
                     record.name = doc.GetAttribute("product_name");
                     record.hidInterface = doc.GetAttribute("hid_interface");
-                    CatalogueEntry connection{record};
+                    const CatalogueEntry connection = record;
                     m_connections.push_back(connection);
                     out.AddConnection(connection);
                 }

@@ -2,30 +2,12 @@
 // the software's name, version and addresses.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "model/CatalogueEntry.h"
+
 namespace keltrane {
-
-// Shared layout of both catalogue record kinds. A fresh record has empty texts and zeros.
-struct CatalogueRecord {
-    std::string name;          // model name; for a connection entry the `product_name`
-    int32_t deviceType = 0;    // selects the command set (<= 200: A, 201..299: B)
-    std::string layoutName;    // base name of "layouts/<name>.xml"
-    int32_t modeValue = 0;     // 0 wired, 1 and 2 other connections (discovery prefers 0, 1, 2)
-    uint32_t vendorId = 0;
-    uint32_t productId = 0;
-    std::string modeLabel;     // `desc` of the mode
-    std::string hidInterface;  // text the hot-plug handler looks for in interface names
-    int32_t present = 0;       // set by detection, cleared by removal
-};
-
-// One `keyboard` element (model list).
-struct DeviceEntry : CatalogueRecord {};
-// One `mode` element of a keyboard (connection list).
-struct CatalogueEntry : CatalogueRecord {};
 
 struct SoftwareInfo {
     std::string version;

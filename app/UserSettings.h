@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace keltrane {
+#include "model/LanguageIds.h"
 
-inline constexpr int kLanguageEnglish = 1033;
-inline constexpr int kLanguagePortugueseBrazil = 1046;
+namespace keltrane {
 
 // What the close button does ("exit_mode").
 enum ExitMode { kExitModeAsk = 0, kExitModeHideToTray = 1, kExitModeExit = 2 };

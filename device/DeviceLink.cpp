@@ -36,14 +36,21 @@ void DeviceLink::SetTransport(std::shared_ptr<HidTransport> transport) {
   m_transportSet = true;
 }
 
-void DeviceLink::AddMode(const DeviceModeEntry& entry) {
+void DeviceLink::AddMode(const CatalogueEntry& entry) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_modes.push_back(entry);
 }
 
 void DeviceLink::AddMode(int vid, int pid, const std::string& productName, int deviceType, int modeValue,
                          const std::string& hidInterface) {
-  AddMode(DeviceModeEntry{vid, pid, productName, deviceType, modeValue, hidInterface});
+  CatalogueEntry entry;
+  entry.vendorId = static_cast<std::uint32_t>(vid);
+  entry.productId = static_cast<std::uint32_t>(pid);
+  entry.name = productName;
+  entry.deviceType = deviceType;
+  entry.modeValue = modeValue;
+  entry.hidInterface = hidInterface;
+  AddMode(entry);
 }
 
 void DeviceLink::ClearModes() {
@@ -51,7 +58,7 @@ void DeviceLink::ClearModes() {
   m_modes.clear();
 }
 
-std::vector<DeviceModeEntry> DeviceLink::Modes() const {
+std::vector<CatalogueEntry> DeviceLink::Modes() const {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_modes;
 }
@@ -68,10 +75,10 @@ void DeviceLink::Refresh() {
   }
   if (!m_transport) return;
   for (const HidDeviceInfo& info : m_transport->Enumerate()) {
-    const DeviceModeEntry* accept = nullptr;
-    for (const DeviceModeEntry& m : m_modes) {
-      if (m.vid == info.vendorId && m.pid == info.productId &&
-          (m.productName.empty() || m.productName == info.product)) {
+    const CatalogueEntry* accept = nullptr;
+    for (const CatalogueEntry& m : m_modes) {
+      if (m.vendorId == info.vendorId && m.productId == info.productId &&
+          (m.name.empty() || m.name == info.product)) {
         accept = &m;
         break;
       }
@@ -94,10 +101,10 @@ void DeviceLink::Refresh() {
     r.release = info.release;
     // Type and kind come from the first filter with equal ids, as the product
     // name plays no part here.
-    for (const DeviceModeEntry& m : m_modes) {
-      if (m.vid == info.vendorId && m.pid == info.productId) {
+    for (const CatalogueEntry& m : m_modes) {
+      if (m.vendorId == info.vendorId && m.productId == info.productId) {
         r.deviceType = m.deviceType;
-        r.connectionKind = m.mode;
+        r.connectionKind = m.modeValue;
         break;
       }
     }

@@ -17,16 +17,6 @@
 
 namespace keltrane {
 
-// One catalogue filter, copied from one mode of one catalogue keyboard.
-struct DeviceModeEntry {
-  int vid = 0;
-  int pid = 0;
-  std::string productName;  // when not empty the product string must equal it
-  int deviceType = 0;
-  int mode = 0;             // the connection kind
-  std::string hidInterface; // kept for the hot-plug filter
-};
-
 // One opened vendor interface.
 struct DeviceRecord {
   int index = 0;
@@ -62,12 +52,13 @@ class DeviceLink {
   // every handle of the old one and forgets the current type.
   void SetTransport(std::shared_ptr<HidTransport> transport);
 
-  // Appends a catalogue filter, in file order.
-  void AddMode(const DeviceModeEntry& entry);
+  // Appends a catalogue filter (one mode of one catalogue keyboard), in file order.
+  // A filter with a product name accepts only devices whose product string equals it.
+  void AddMode(const CatalogueEntry& entry);
   void AddMode(int vid, int pid, const std::string& productName, int deviceType, int modeValue,
                const std::string& hidInterface);
   void ClearModes();
-  std::vector<DeviceModeEntry> Modes() const;
+  std::vector<CatalogueEntry> Modes() const;
 
   // Clears the list, enumerates and opens the accepted vendor interfaces: records
   // for every interface but number 3, which becomes the light channel.
@@ -161,7 +152,7 @@ class DeviceLink {
   mutable std::mutex m_lock;  // guards every member below
   std::shared_ptr<HidTransport> m_transport;
   bool m_transportSet = false;
-  std::vector<DeviceModeEntry> m_modes;
+  std::vector<CatalogueEntry> m_modes;
   std::vector<DeviceRecord> m_records;
   std::shared_ptr<HidHandle> m_lightChannel;
   std::shared_ptr<HidHandle> m_current;

@@ -34,7 +34,7 @@ void DeviceWorker::Pass() {
     m_host.EnableWindow(true);
     m_tasks.PopFront();
   } else if (m_host.DeviceConnected() && m_host.WindowVisible() && m_host.PageIndex() == kLightingPage &&
-             m_host.DeviceType() < kLastProtocolAType &&
+             HasHostDrivenLighting(m_host.DeviceType()) &&
              (m_host.LightFlags() & (light::kMusic | light::kScreenSync)) != 0) {
     m_operations.LiveLightingFrame(m_host.LightFlags());
   }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 namespace keltrane {
 

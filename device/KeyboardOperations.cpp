@@ -4,20 +4,17 @@
 #include <set>
 
 #include "device/ProtocolB.h"
+#include "model/DeviceType.h"
+#include "model/KeyFunctionType.h"
 
 namespace keltrane {
 namespace {
 
-constexpr int kMenuKeys = 1;
-constexpr int kMenuMacros = 2;
-constexpr int kMenuLighting = 4;
-constexpr int kFirstReconcileType = 200;
-constexpr int kLastReconcileType = 300;
 constexpr std::uint32_t kMusicViewColour = 0xFFFF00;
 constexpr std::uint32_t kLiveColourThreshold = 1;
 
-bool IsProtocolA(int type) { return type <= kLastProtocolAType; }
-bool IsProtocolB(int type) { return type >= kFirstProtocolBType && type <= kLastProtocolBType; }
+bool IsProtocolA(int type) { return CommandSetOf(type) == CommandSet::A; }
+bool IsProtocolB(int type) { return CommandSetOf(type) == CommandSet::B; }
 bool IsMacroKind(int type) { return type == fn::kMacro || type == fn::kShortcut; }
 
 }  // namespace
@@ -251,13 +248,13 @@ void KeyboardOperations::FactoryReset() {
 
 void KeyboardOperations::InitialiseAfterConnection() {
   int flags = m_host.MenuFlags();
-  if (flags & kMenuMacros) m_pages.ReloadMacroPage();
-  if (flags & kMenuKeys) {
+  if (flags & kFeatureMacros) m_pages.ReloadMacroPage();
+  if (flags & kFeatureCustomKeys) {
     if (!m_host.HostRemapping()) ReconcileMacros();
     m_pages.ReloadKeyPage();
     if (m_host.HostRemapping()) m_pages.ConfigureFilter();
   }
-  if (flags & kMenuLighting) {
+  if (flags & kFeatureLighting) {
     m_pages.ReloadLightPage();
     m_pages.ApplyLightStatus();
   }
@@ -265,7 +262,7 @@ void KeyboardOperations::InitialiseAfterConnection() {
 
 void KeyboardOperations::ReconcileMacros() {
   int type = m_host.DeviceType();
-  if (type < kFirstReconcileType || type > kLastReconcileType || m_host.HostRemapping()) return;
+  if (!ReconcilesMacroSlots(type) || m_host.HostRemapping()) return;
   SlotTable table;
   // A table that could not be read in full says nothing about the keyboard;
   // stored mappings are only reset on a complete answer.
@@ -292,10 +289,10 @@ void KeyboardOperations::ReconcileMacros() {
 void KeyboardOperations::LiveLightingFrame(int lightFlags) {
   bool screen = (lightFlags & light::kScreenSync) != 0;
   bool lit = false;
-  for (int row = 0; row < kViewMatrixRows; ++row) {
-    for (int column = 0; column < kViewMatrixColumns; ++column) {
+  for (int row = 0; row < kMatrixRows; ++row) {
+    for (int column = 0; column < kMatrixColumns; ++column) {
       int key = m_host.MatrixAt(row, column);
-      if (key == kViewNoKey) continue;
+      if (key == kNoKey) continue;
       std::uint32_t colour = m_view.LiveColour(row, column, screen);
       m_view.SetKeyColor(key, colour);
       if (colour > kLiveColourThreshold) lit = true;
@@ -323,7 +320,7 @@ void KeyboardOperations::MusicLevel(int level) {
 }
 
 void KeyboardOperations::CustomSlotLighting() {
-  if (m_host.DeviceType() >= kLastProtocolAType) return;
+  if (!HasHostDrivenLighting(m_host.DeviceType())) return;
   LightSetting s;
   int slot = m_host.CustomLightSlot();
   // As with every lighting write, a mode without a stored setting leaves the

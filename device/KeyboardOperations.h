@@ -33,9 +33,9 @@ class KeyboardOperations {
   // Task 5.
   void InitialiseAfterConnection();
   // Resets the stored macro and shortcut mappings of the layer whose key holds no
-  // macro slot on the keyboard (set B types 200 to 300).
+  // macro slot on the keyboard (ReconcilesMacroSlots of the device type).
   void ReconcileMacros();
-  // One frame of live lighting (idle pass, types below 200).
+  // One frame of live lighting (idle pass, HasHostDrivenLighting types).
   void LiveLightingFrame(int lightFlags);
   // Music level of the sound-reactive mode (set B).
   void MusicLevel(int level);

@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Keyboard.h"
+#include "model/Records.h"
 
 namespace keltrane {
-
-// Size of the layout's key matrix.
-inline constexpr int kViewMatrixRows = 8;
-inline constexpr int kViewMatrixColumns = 32;
-// Matrix entry of a place without a key.
-inline constexpr int kViewNoKey = 255;
 
 // Values owned by the main window. Read on the device worker.
 class OperationsHost {
@@ -27,13 +22,13 @@ class OperationsHost {
   virtual int CustomLightSlot() = 0;
   virtual int ConnectionKind() = 0;
   virtual int DeviceType() = 0;
-  virtual int MenuFlags() = 0;  // of the loaded layout: 1 keys, 2 macros, 4 lighting
+  virtual int MenuFlags() = 0;  // feature bits of the loaded layout (kFeature...)
   virtual int MusicMode() = 0;  // current music-mode number
   virtual bool HostRemapping() = 0;
   // Key-table / light-table position of a key code; -1 when the layout has none.
   virtual int KeyPosition(int keyCode) = 0;
   virtual int LightPosition(int keyCode) = 0;
-  // Key index at a place of the layout's 8 x 32 matrix; 255 when no key.
+  // Key index at a place of the layout's key matrix; kNoKey when no key.
   virtual int MatrixAt(int row, int column) = 0;
   // The HID usage of a recorded virtual key; 0 when it has none.
   virtual int UsageOfVirtualKey(int virtualKey) = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "device/ShortcutTable.h"
+#include "model/KeyFunctionType.h"
+#include "model/Records.h"
 
 namespace keltrane::protoA {
 namespace {
@@ -56,7 +58,7 @@ OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint
 
 bool PutKeyMapEntry(KeyMapBufferA& buffer, int position, int keyCode, int macroType,
                     int macroValue, const MacroSlotMap& slots) {
-  if (position < 0 || position >= kKeyPositions) return false;
+  if (position < 0 || position >= kKeyTablePositions) return false;
   std::uint8_t b0 = 0;
   std::uint8_t b1 = 0;
   if (macroType == fn::kKey) {
@@ -96,12 +98,12 @@ int BuildMacroBuffer(MacroBufferA& buffer, bool found, int playTimes,
   for (int i = 0; i < count; ++i) {
     const WireStep& s = steps[static_cast<std::size_t>(i)];
     unsigned d = static_cast<unsigned>(s.delay);
-    if (s.type == fn::kStepPressed) {
+    if (s.type == kStepTypeKeyPressed) {
       buffer[at] = Byte(s.usage);
       buffer[at + 1] = static_cast<std::uint8_t>(d & 0xFF);
       buffer[at + 2] = static_cast<std::uint8_t>(((d >> 8) & 0xFF) | kDelayPressHighBit);
       at += 3;
-    } else if (s.type == fn::kStepReleased) {
+    } else if (s.type == kStepTypeKeyReleased) {
       buffer[at] = Byte(s.usage);
       buffer[at + 1] = static_cast<std::uint8_t>((d & 0xFF) | kDelayReleaseLowBit);
       buffer[at + 2] = static_cast<std::uint8_t>((d >> 8) & 0x7F);

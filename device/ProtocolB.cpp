@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "device/ShortcutTable.h"
+#include "model/KeyFunctionType.h"
+#include "model/Records.h"
 
 namespace keltrane {
 namespace {
@@ -95,9 +97,9 @@ namespace protoB {
 std::vector<std::pair<std::uint8_t, std::uint8_t>> UserMacroSteps(const std::vector<WireStep>& steps) {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
   for (const WireStep& s : steps) {
-    if (s.type == fn::kStepPressed)
+    if (s.type == kStepTypeKeyPressed)
       out.emplace_back(Byte(s.usage), DelayCode(false, s.delay));
-    else if (s.type == fn::kStepReleased)
+    else if (s.type == kStepTypeKeyReleased)
       out.emplace_back(Byte(s.usage), DelayCode(true, s.delay));
   }
   return out;

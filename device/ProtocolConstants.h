@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/CatalogueEntry.h"
+#include "model/DeviceType.h"
+#include "model/Keyboard.h"
+
 namespace keltrane {
 
 // Report sizes on the wire. Output reports carry report id 0 and 64 payload bytes;
@@ -29,17 +33,8 @@ inline constexpr int kVendorUsage = 0x0001;
 // On Linux the light channel is the accepted vendor interface with this number.
 inline constexpr int kLightChannelInterface = 3;
 
-// Device-type ranges choosing the command set.
-inline constexpr int kLastProtocolAType = 200;
-inline constexpr int kFirstProtocolBType = 201;
-inline constexpr int kLastProtocolBType = 299;
 // The detection step makes this the type whose interface receives commands.
-inline constexpr int kDetectedDeviceType = 201;
-
-// Connection kinds of a catalogue mode.
-inline constexpr int kConnectionWired = 0;
-inline constexpr int kConnectionReceiver = 1;
-inline constexpr int kConnectionWireless = 2;
+inline constexpr int kDetectedDeviceType = kFirstProtocolBType;
 
 namespace protoA {
 inline constexpr std::uint8_t kSelectMode = 0x88;
@@ -56,8 +51,7 @@ inline constexpr std::uint8_t kFeatureLighting0 = 0xFF;
 inline constexpr std::uint8_t kFeatureLighting1 = 0xFF;
 
 // Key map: 360 bytes, two per key position, sent as four packets of 60 bytes.
-inline constexpr std::size_t kKeyMapBufferSize = 360;
-inline constexpr int kKeyPositions = 180;
+inline constexpr std::size_t kKeyMapBufferSize = 2 * kKeyTablePositions;
 inline constexpr int kKeyMapPackets = 4;
 inline constexpr int kKeyMapChunk = 60;
 inline constexpr int kKeyMapLastLength = 40;
@@ -123,17 +117,6 @@ inline constexpr int kClearedMacroSlots = 12;
 inline constexpr int kMaxDelayMs = 31000;
 inline constexpr std::uint8_t kDelayReleased = 0x80;
 }  // namespace protoB
-
-// Key-function kinds (macro_type) that reach the keyboard, and macro step types.
-namespace fn {
-inline constexpr int kDefault = 0;
-inline constexpr int kDisabled = 1;
-inline constexpr int kKey = 2;
-inline constexpr int kMacro = 3;
-inline constexpr int kShortcut = 7;
-inline constexpr int kStepPressed = 2;
-inline constexpr int kStepReleased = 3;
-}  // namespace fn
 
 // Light flags (config_func of the current lighting mode).
 namespace light {

@@ -194,13 +194,6 @@ bool KeyboardLayout::Read(XmlDocument& doc, LayoutTarget* target) {
     return true;
 }
 
-std::vector<LightModeDefaults> KeyboardLayout::LightModeDefaultsList() const {
-    std::vector<LightModeDefaults> list;
-    list.reserve(m_lightModes.size());
-    for (const LightModeEntry& entry : m_lightModes) list.push_back({entry.name, entry.mode, entry.attribute});
-    return list;
-}
-
 int KeyboardLayout::KeyPosition(std::uint32_t code) const {
     const auto it = m_keyPositions.find(code);
     return it == m_keyPositions.end() ? -1 : it->second;

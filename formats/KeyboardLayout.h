@@ -10,27 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Catalogue.h"
 #include "formats/LayoutTarget.h"
-#include "store/Records.h"
+#include "model/CatalogueEntry.h"
+#include "model/Keyboard.h"
+#include "model/Records.h"
 
 namespace keltrane {
 
 class ProfileStore;
 class XmlDocument;
-
-// Size of the key matrix and of the keyboard's key tables.
-inline constexpr int kMatrixRows = 8;
-inline constexpr int kMatrixColumns = 32;
-inline constexpr std::uint8_t kNoKey = 0xFF;
-inline constexpr int kKeyTablePositions = 180;  // key_index 0..179
-
-// One lighting mode of the layout (an `info` element).
-struct LightModeEntry {
-    std::string name;   // a language key number, as text
-    int mode = 0;       // sent to the keyboard, stored in t_light_data.mode
-    int attribute = 0;  // bit set of the mode's settings (config_func)
-};
 
 // One key as the views receive it, plus where the loader placed it.
 struct LayoutKey {
@@ -99,8 +87,6 @@ public:
     int BrightnessMax() const { return m_brightnessMax; }
     int SpeedMax() const { return m_speedMax; }
     const std::vector<LightModeEntry>& LightModes() const { return m_lightModes; }
-    // The mode list in the form the store's default lighting rows take.
-    std::vector<LightModeDefaults> LightModeDefaultsList() const;
 
     // Key table position and light table position of key `code`; -1 when the
     // layout has no such key (or its key_index was out of range).

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/Keyboard.h"
+
 namespace keltrane {
 
 // A rectangle as left, top, right, bottom (right and bottom exclusive).
@@ -32,13 +34,6 @@ public:
     virtual void AddKeyItem(const std::string& name, const std::string& description,
                             std::uint32_t code, const LayoutRect& rect, const std::string& icon) = 0;
 };
-
-// Feature bits of a layout; each selects a keyboard view and a tab item.
-inline constexpr int kFeatureCustomKeys = 0x01;  // custom-key page view, tab item 1
-inline constexpr int kFeatureMacros = 0x02;      // tab item 2
-inline constexpr int kFeatureLighting = 0x04;    // light page view, tab item 3
-inline constexpr int kFeatureAlways = 0x40;      // settings page view; always set
-inline constexpr int kFeatureMenuBase = kFeatureAlways | kFeatureCustomKeys;
 
 // Tab items the feature bits show or hide.
 inline constexpr int kTabItemCustomKeys = 1;

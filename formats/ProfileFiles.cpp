@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "formats/KeyFunctionType.h"
+#include "model/KeyFunctionType.h"
 #include "formats/XmlDocument.h"
 #include "store/ProfileStore.h"
-#include "store/Records.h"
+#include "model/Records.h"
 
 namespace keltrane {
 namespace {

@@ -26,7 +26,7 @@ std::string ProfileDisplayName(const std::string& storedName, int languageId, co
     if (baseName.empty())
         return storedName;
     std::string_view prefix;
-    if (languageId == kLanguagePortuguese)
+    if (languageId == kLanguagePortugueseBrazil)
         prefix = kEnglishProfilePrefix;
     else if (languageId == kLanguageEnglish)
         prefix = kPortugueseProfilePrefix;

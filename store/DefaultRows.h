@@ -4,13 +4,12 @@
 
 #include <string>
 
+#include "model/LanguageIds.h"
+
 namespace keltrane {
 
 inline constexpr int kTextDefaultProfileName = 65;  // base of "<text> 1", "<text> 2", ...
 inline constexpr int kTextMusicLayerName = 101;
-
-inline constexpr int kLanguageEnglish = 1033;
-inline constexpr int kLanguagePortuguese = 1046;
 
 // Language text 65 of the current language: the base of the default profile names.
 std::string DefaultProfileBaseName();

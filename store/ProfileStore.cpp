@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "model/DeviceType.h"
+#include "model/KeyFunctionType.h"
 #include "platform/Paths.h"
 #include "store/DatabaseFile.h"
 #include "store/SQLiteAutoTransaction.h"
@@ -103,9 +105,7 @@ constexpr int kMusicForeModeRgb = 17;
 constexpr int kMusicForeModePlain = 1;
 constexpr int kDefaultColorful = 1;
 constexpr int kDefaultColorValue = 255;
-constexpr int kDirectionTypedDevice = 2;  // device types 200..299
-constexpr int kTypedDeviceFirst = 200;
-constexpr int kTypedDeviceLast = 299;
+constexpr int kDirectionTypedDevice = 2;  // HasSetBLightSettings device types
 
 struct ConfigRow {
     const char* key;
@@ -597,7 +597,7 @@ bool ProfileStore::DeleteMacro(int macroId)
     if (!WriteOk(*this, kDeleteMacro, macroId))
         return false;
     StepWrite(*this, kDeleteMacroSteps, macroId);
-    const bool ok = WriteOk(*this, kDeleteMacroMappings, kMacroKeyFunctionType, macroId);
+    const bool ok = WriteOk(*this, kDeleteMacroMappings, fn::kMacro, macroId);
     return group.Commit() && ok;
 }
 
@@ -820,16 +820,16 @@ int ProfileStore::FillDefaultProfiles(const std::string& baseName)
     return group.Commit() ? inserted : 0;
 }
 
-int ProfileStore::FillDefaultLighting(const std::vector<LightModeDefaults>& modes, int defaultMode,
+int ProfileStore::FillDefaultLighting(const std::vector<LightModeEntry>& modes, int defaultMode,
                                       int defaultBrightness, int defaultSpeed, int deviceType)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!IsOpen() || CountLightSettings(kGlobalProfile) != 0)
         return 0;
     WriteGroup group(*this);
-    const bool typed = deviceType >= kTypedDeviceFirst && deviceType <= kTypedDeviceLast;
+    const bool typed = HasSetBLightSettings(deviceType);
     int inserted = 0;
-    for (const LightModeDefaults& mode : modes) {
+    for (const LightModeEntry& mode : modes) {
         LightSetting setting;
         setting.profile = kGlobalProfile;
         setting.name = mode.name;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 #include "store/SQLiteDB.h"
 
 namespace keltrane {
@@ -208,10 +208,10 @@ public:
 
     // One t_light_data row of profile 1 per mode, in list order: the mode's name,
     // number and attribute, `defaultBrightness`, `defaultSpeed`, direction 2 when
-    // `deviceType` is 200..299 (0 otherwise), colorful 1, colour index 0, colour
+    // HasSetBLightSettings(`deviceType`) (0 otherwise), colorful 1, colour index 0, colour
     // value 255, reserved 0, status 0; then `defaultMode` becomes the current
     // mode. Returns the number of rows inserted.
-    int FillDefaultLighting(const std::vector<LightModeDefaults>& modes, int defaultMode,
+    int FillDefaultLighting(const std::vector<LightModeEntry>& modes, int defaultMode,
                             int defaultBrightness, int defaultSpeed, int deviceType);
 
     // Music layer 1 named `name` (language text 101 + " 1", DefaultMusicLayerName()),

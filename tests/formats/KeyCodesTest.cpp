@@ -5,7 +5,7 @@
 #include <map>
 
 #include "formats/KeyCodes.h"
-#include "formats/KeyFunctionType.h"
+#include "model/KeyFunctionType.h"
 #include "formats/KeyNames.h"
 
 namespace keltrane {

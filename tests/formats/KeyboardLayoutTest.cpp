@@ -319,7 +319,7 @@ TEST_F(LayoutWithStore, modes_1_2_and_9_give_three_rows_in_a_fresh_database) {
     EXPECT_EQ(layout.LightModes()[2].name, "808");
     EXPECT_EQ(layout.LightModes()[2].attribute, 257);
 
-    EXPECT_EQ(m_store.FillDefaultLighting(layout.LightModeDefaultsList(), layout.DefaultMode(),
+    EXPECT_EQ(m_store.FillDefaultLighting(layout.LightModes(), layout.DefaultMode(),
                                           layout.DefaultBrightness(), layout.DefaultSpeed(), layout.DeviceType()),
               3);
     EXPECT_EQ(m_store.CountLightSettings(kGlobalProfile), 3);

@@ -63,7 +63,7 @@ TEST_F(StoreDefaults, RefillAfterDeletingEveryProfileActivatesTheNewFirst)
 
 TEST_F(StoreDefaults, LightingRowsFollowTheLayoutModes)
 {
-    const std::vector<LightModeDefaults> modes = {{"Static", 1, 0x11}, {"Breath", 2, 0x13}, {"Custom ✓", 9, 0x40}};
+    const std::vector<LightModeEntry> modes = {{"Static", 1, 0x11}, {"Breath", 2, 0x13}, {"Custom ✓", 9, 0x40}};
     EXPECT_EQ(m_store.FillDefaultLighting(modes, 2, 4, 3, 201), 3);
 
     std::vector<LightSetting> rows;
@@ -130,17 +130,17 @@ TEST(StoreProfileNames, DefaultNamesAreRelabelledForTheOtherLanguage)
         const char* base;
         const char* shown;
     } cases[] = {
-        {"Profile 1", kLanguagePortuguese, "Perfil", "Perfil 1"},
-        {"Profile", kLanguagePortuguese, "Perfil", "Perfil"},
-        {"Profiles 2", kLanguagePortuguese, "Perfil", "Perfils 2"},  // only the seven letters are replaced
+        {"Profile 1", kLanguagePortugueseBrazil, "Perfil", "Perfil 1"},
+        {"Profile", kLanguagePortugueseBrazil, "Perfil", "Perfil"},
+        {"Profiles 2", kLanguagePortugueseBrazil, "Perfil", "Perfils 2"},  // only the seven letters are replaced
         {"Perfil 3", kLanguageEnglish, "Profile", "Profile 3"},
-        {"Perfil 3", kLanguagePortuguese, "Perfil", "Perfil 3"},
+        {"Perfil 3", kLanguagePortugueseBrazil, "Perfil", "Perfil 3"},
         {"Profile 1", kLanguageEnglish, "Profile", "Profile 1"},
-        {"My profile", kLanguagePortuguese, "Perfil", "My profile"},
-        {"profile 1", kLanguagePortuguese, "Perfil", "profile 1"},  // case matters
+        {"My profile", kLanguagePortugueseBrazil, "Perfil", "My profile"},
+        {"profile 1", kLanguagePortugueseBrazil, "Perfil", "profile 1"},  // case matters
         {"Profile 1", 1031, "Profil", "Profile 1"},                 // other languages: unchanged
-        {"Profile 1", kLanguagePortuguese, "", "Profile 1"},        // no language text
-        {"Pro", kLanguagePortuguese, "Perfil", "Pro"},
+        {"Profile 1", kLanguagePortugueseBrazil, "", "Profile 1"},        // no language text
+        {"Pro", kLanguagePortugueseBrazil, "Perfil", "Pro"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileDisplayName(c.stored, c.language, c.base), c.shown) << c.stored << " / " << c.language;
@@ -153,7 +153,7 @@ TEST(StoreProfileNames, DefaultNamesComeFromTheLanguageFile)
     testing::WriteBytes(folder.Path() + "/language/1046.lan", "[KB.DIALOG]\n65=Perfil\n101=Música\n");
     testing::WriteBytes(folder.Path() + "/language/1033.lan", "[KB.DIALOG]\n65=Profile\n101=Music\n");
     platform::SetModuleFolderForTesting(folder.Path() + "/");
-    SetCurrentLanguageId(kLanguagePortuguese);
+    SetCurrentLanguageId(kLanguagePortugueseBrazil);
 
     EXPECT_EQ(DefaultProfileBaseName(), "Perfil");
     EXPECT_EQ(DefaultMusicLayerName(), "Música 1");

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "model/KeyFunctionType.h"
 #include "store/ProfileStore.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -346,9 +347,9 @@ TEST_F(StoreData, DeletingAMacroClearsItsStepsAndKeysInEveryProfile)
         std::vector<MacroStep> steps = {Step(macro, 0), Step(macro, 1)};
         m_store.AddMacroSteps(steps);
     }
-    ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 0x04, kMacroKeyFunctionType, doomed)), 0);
-    ASSERT_NE(m_store.SaveKeyMapping(Mapping(2, 0x05, kMacroKeyFunctionType, doomed)), 0);
-    ASSERT_NE(m_store.SaveKeyMapping(Mapping(2, 0x06, kMacroKeyFunctionType, kept)), 0);
+    ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 0x04, fn::kMacro, doomed)), 0);
+    ASSERT_NE(m_store.SaveKeyMapping(Mapping(2, 0x05, fn::kMacro, doomed)), 0);
+    ASSERT_NE(m_store.SaveKeyMapping(Mapping(2, 0x06, fn::kMacro, kept)), 0);
     // Same number, other function type: not a macro key.
     ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 0x07, 2, doomed)), 0);
 
@@ -371,7 +372,7 @@ TEST_F(StoreData, FailedMacroDeleteTouchesNothingElse)
     const int macro = m_store.CreateMacro("m");
     std::vector<MacroStep> steps = {Step(macro, 0)};
     m_store.AddMacroSteps(steps);
-    ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 0x04, kMacroKeyFunctionType, macro)), 0);
+    ASSERT_NE(m_store.SaveKeyMapping(Mapping(1, 0x04, fn::kMacro, macro)), 0);
     FailWhen("DELETE", "t_macro_data", "1");
     EXPECT_FALSE(m_store.DeleteMacro(macro));
     EXPECT_EQ(m_store.ListMacroSteps(macro, steps), 1);

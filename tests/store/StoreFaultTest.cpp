@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "model/KeyFunctionType.h"
 #include "store/ProfileStore.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -65,7 +66,7 @@ void MakeUserData(const std::string& path)
     for (int i = 0; i < 10; ++i)
         steps.push_back({.macroId = macro, .type = kStepTypeKeyPressed, .recordIndex = i, .value = 0x41 + i});
     store.AddMacroSteps(steps);
-    ASSERT_NE(store.SaveKeyMapping({.profile = 1, .keyCode = 4, .macroType = kMacroKeyFunctionType,
+    ASSERT_NE(store.SaveKeyMapping({.profile = 1, .keyCode = 4, .macroType = fn::kMacro,
                                     .macroValue = macro}),
               0);
     ASSERT_TRUE(store.CloseDatabase());

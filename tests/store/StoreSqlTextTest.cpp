@@ -379,7 +379,7 @@ TEST_F(StoreSqlText, DefaultRowsOfAFreshDatabase)
                   {kSetProfileStatus, {"1", "1"}},
               }));
 
-    const std::vector<LightModeDefaults> modes = {{"S", 1, 0x11}, {"B", 2, 0x13}};
+    const std::vector<LightModeEntry> modes = {{"S", 1, 0x11}, {"B", 2, 0x13}};
     EXPECT_EQ(Record([&](ProfileStore& s) { s.FillDefaultLighting(modes, 2, 4, 3, 201); }),
               (std::vector<Issued>{
                   {kCountLightSettings, {"1"}},

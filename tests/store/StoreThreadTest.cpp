@@ -17,7 +17,7 @@ using testing::TempFolder;
 
 constexpr int kRounds = 200;
 constexpr int kStepsPerMacro = 5;
-const std::vector<LightModeDefaults> kModes = {{"Static", 1, 0}, {"Breath", 2, 0}, {"Wave", 9, 0}};
+const std::vector<LightModeEntry> kModes = {{"Static", 1, 0}, {"Breath", 2, 0}, {"Wave", 9, 0}};
 
 class StoreThreads : public ::testing::Test {
 protected:

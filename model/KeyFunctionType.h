@@ -22,6 +22,15 @@ enum class KeyFunctionType : int {
 
 inline constexpr int kHighestKeyFunctionType = 12;
 
+// The kinds as the `macro_type` numbers the store and the command sets compare.
+namespace fn {
+inline constexpr int kDefault = static_cast<int>(KeyFunctionType::Default);
+inline constexpr int kDisabled = static_cast<int>(KeyFunctionType::Disabled);
+inline constexpr int kKey = static_cast<int>(KeyFunctionType::Key);
+inline constexpr int kMacro = static_cast<int>(KeyFunctionType::Macro);
+inline constexpr int kShortcut = static_cast<int>(KeyFunctionType::Shortcut);
+}  // namespace fn
+
 // Modifier bits of macro_value2 for a Key function.
 inline constexpr int kModifierCtrl = 0x1;
 inline constexpr int kModifierShift = 0x2;

@@ -18,9 +18,6 @@ inline constexpr int kKeyColourGroup = 128;
 // The music page works on this one layer.
 inline constexpr int kMusicLayerId = 1;
 
-// `macro_type` of a key mapping that plays a macro; its `macro_value` is the macro id.
-inline constexpr int kMacroKeyFunctionType = 3;
-
 // `type` of a macro step: key pressed, key released. Steps of type 1 are not
 // counted as playable.
 inline constexpr int kStepTypeNotPlayable = 1;
@@ -124,13 +121,12 @@ struct MusicLayer {
     int backBrightness = 0;  // column backb_right
 };
 
-// One lighting mode of the loaded layout (an `info` element of its `light`
-// list), as the default lighting rows of a fresh database need it. The layout
-// loader converts its own mode entries into this form.
-struct LightModeDefaults {
-    std::string name{};   // `name`: display name of the mode
-    int mode = 0;       // `mode`: the mode number
-    int attribute = 0;  // `attribute`: bit set stored in config_func
+// One lighting mode of a layout (an `info` element of its `light` list): what
+// the layout loader reads and the default lighting rows of a fresh database take.
+struct LightModeEntry {
+    std::string name{};  // `name`: a language key number, as text
+    int mode = 0;        // `mode`: sent to the keyboard, stored in t_light_data.mode
+    int attribute = 0;   // `attribute`: bit set of the mode's settings (config_func)
 };
 
 }  // namespace keltrane
