@@ -8,7 +8,6 @@
 #include "base/Text.h"
 #include "formats/XmlDocument.h"
 #include "platform/Paths.h"
-#include "store/ProfileStore.h"
 
 namespace keltrane {
 namespace {
@@ -56,8 +55,7 @@ LayoutRect ParseKeyRect(std::string_view text) {
     return {parts[0], parts[1], SaturatingAdd(parts[0], parts[2]), SaturatingAdd(parts[1], parts[3])};
 }
 
-bool KeyboardLayout::Load(int deviceType, const std::vector<DeviceEntry>& models, ProfileStore* store,
-                          const std::string& moduleFolder, LayoutTarget* target) {
+const DeviceEntry* KeyboardLayout::SelectModel(int deviceType, const std::vector<DeviceEntry>& models) {
     m_firmwareUrl.clear();
     const DeviceEntry* model = nullptr;
     for (const DeviceEntry& entry : models) {
@@ -69,16 +67,20 @@ bool KeyboardLayout::Load(int deviceType, const std::vector<DeviceEntry>& models
     m_modelName = model ? model->name : std::string();
     m_layoutName = model ? model->layoutName : std::string();
     m_deviceType = deviceType;
-    if (store) {
-        store->CloseDatabase();
-        // Without a model there is no database to open: a file named after the
-        // empty text would collect data that belongs to no keyboard.
-        if (model) store->OpenModelDatabase(m_modelName);
-    }
-    if (!model || m_layoutName.empty()) return false;
+    return model;
+}
+
+bool KeyboardLayout::LoadSelectedLayout(const std::string& moduleFolder, LayoutTarget* target) {
+    if (m_layoutName.empty()) return false;
     std::string folder = moduleFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return LoadFile(platform::NormalizePath(folder + kLayoutFolder + m_layoutName + ".xml"), target);
+}
+
+bool KeyboardLayout::Load(int deviceType, const std::vector<DeviceEntry>& models, const std::string& moduleFolder,
+                          LayoutTarget* target) {
+    SelectModel(deviceType, models);
+    return LoadSelectedLayout(moduleFolder, target);
 }
 
 bool KeyboardLayout::LoadFile(const std::string& path, LayoutTarget* target) {

@@ -17,7 +17,6 @@
 
 namespace keltrane {
 
-class ProfileStore;
 class XmlDocument;
 
 // One key as the views receive it, plus where the loader placed it.
@@ -48,14 +47,19 @@ LayoutRect ParseKeyRect(std::string_view text);
 // A load replaces what the file defines and keeps the rest (see LoadFile).
 class KeyboardLayout {
 public:
-    // Loads the layout of the first model of `models` whose device type is
-    // `deviceType`: clears the firmware address, remembers the device type and
-    // model, switches `store` (when not null) to that model's database, then
-    // reads moduleFolder + "layouts/<layout name>.xml" (LoadFile). When no
-    // model has that type the store is closed and no database is opened.
-    // Returns whether the layout file was read.
-    bool Load(int deviceType, const std::vector<DeviceEntry>& models, ProfileStore* store,
-              const std::string& moduleFolder, LayoutTarget* target);
+    // Selects the first model of `models` whose device type is `deviceType`:
+    // clears the firmware address and remembers the device type, the model's
+    // name and its layout name (both empty when no model has that type).
+    // Returns the model, or null.
+    const DeviceEntry* SelectModel(int deviceType, const std::vector<DeviceEntry>& models);
+
+    // Reads moduleFolder + "layouts/<layout name>.xml" of the selected model
+    // (LoadFile); false without a selected model or layout name.
+    bool LoadSelectedLayout(const std::string& moduleFolder, LayoutTarget* target);
+
+    // SelectModel, then LoadSelectedLayout. Returns whether the layout file was read.
+    bool Load(int deviceType, const std::vector<DeviceEntry>& models, const std::string& moduleFolder,
+              LayoutTarget* target);
 
     // Reads one layout file. A missing, malformed or wrong-root file changes
     // nothing and returns false. Otherwise: `menu` sets the feature flags and

@@ -7,4 +7,4 @@ set(KELTRANE_FORMATS_SOURCES
 )
 add_library(keltrane_formats STATIC ${KELTRANE_FORMATS_SOURCES})
 target_include_directories(keltrane_formats PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(keltrane_formats PUBLIC keltrane_model keltrane_xml keltrane_store keltrane_core keltrane_platform)
+target_link_libraries(keltrane_formats PUBLIC keltrane_model keltrane_xml keltrane_store keltrane_platform)

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "app/AppState.h"
-#include "platform/Paths.h"
 
 namespace keltrane {
 
@@ -52,11 +50,6 @@ std::string ModelDatabasePath(const std::string& dataFolder, const std::string& 
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path + kDatabaseFolder + modelName + kDatabaseSuffix;
-}
-
-std::string UserModelDatabasePath(const std::string& modelName)
-{
-    return ModelDatabasePath(platform::DataFolder(DeviceName()), modelName);
 }
 
 bool DeleteDatabaseFiles(const std::string& path)

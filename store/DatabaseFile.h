@@ -18,10 +18,6 @@ const std::array<const char*, kSchemaStatementCount>& SchemaStatements();
 // the same file again.
 std::string ModelDatabasePath(const std::string& dataFolder, const std::string& modelName);
 
-// The model's database in the user's data folder: DataFolder(DeviceName()) +
-// "db/<modelName>_data_v1.db". The one place that composes the folder.
-std::string UserModelDatabasePath(const std::string& modelName);
-
 // Removes the database file at `path` together with its "-wal", "-shm" and
 // "-journal" companions (a stale journal must never be applied to a new file
 // of the same name). The caller closes the store first. True when none of the

@@ -1,11 +1,8 @@
-// Language-dependent texts of the default rows: the default profile and music
-// layer names, and the relabelling of default profile names between languages.
+// Language-dependent names of the default rows: the default music layer name
+// and the relabelling of default profile names between languages.
 #include "store/DefaultRows.h"
 
 #include <string_view>
-
-#include "app/AppState.h"
-#include "app/Language.h"
 
 namespace keltrane {
 
@@ -15,9 +12,7 @@ constexpr std::string_view kEnglishProfilePrefix = "Profile";
 constexpr std::string_view kPortugueseProfilePrefix = "Perfil";
 }  // namespace
 
-std::string DefaultProfileBaseName() { return LanguageText(kTextDefaultProfileName); }
-
-std::string DefaultMusicLayerName() { return LanguageText(kTextMusicLayerName) + " 1"; }
+std::string MusicLayerName(const std::string& layerWord) { return layerWord + " 1"; }
 
 std::string ProfileDisplayName(const std::string& storedName, int languageId, const std::string& baseName)
 {
@@ -33,11 +28,6 @@ std::string ProfileDisplayName(const std::string& storedName, int languageId, co
     if (prefix.empty() || !std::string_view(storedName).starts_with(prefix))
         return storedName;
     return baseName + storedName.substr(prefix.size());
-}
-
-std::string ProfileDisplayName(const std::string& storedName)
-{
-    return ProfileDisplayName(storedName, CurrentLanguageId(), DefaultProfileBaseName());
 }
 
 }  // namespace keltrane

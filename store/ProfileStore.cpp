@@ -439,12 +439,11 @@ bool ProfileStore::OpenOrCreate(const std::string& path)
     return ok;
 }
 
-bool ProfileStore::OpenModelDatabase(const std::string& modelName)
+bool ProfileStore::OpenModelDatabase(const std::string& dataFolder, const std::string& modelName)
 {
-    const std::string path = UserModelDatabasePath(modelName);
-    const std::string folder = UserModelDatabasePath(std::string());
+    const std::string folder = ModelDatabasePath(dataFolder, std::string());
     platform::EnsureDirectory(folder.substr(0, folder.rfind('/')));
-    return OpenOrCreate(path);
+    return OpenOrCreate(ModelDatabasePath(dataFolder, modelName));
 }
 
 bool ProfileStore::CloseDatabase()

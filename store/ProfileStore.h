@@ -60,9 +60,9 @@ public:
     // stays open and the tables that were made are usable.
     bool OpenOrCreate(const std::string& path);
 
-    // OpenOrCreate(UserModelDatabasePath(modelName)) after creating the "db"
-    // folder of the user's data folder when it is missing.
-    bool OpenModelDatabase(const std::string& modelName);
+    // OpenOrCreate(ModelDatabasePath(dataFolder, modelName)) after creating the
+    // "db" folder of `dataFolder` when it is missing.
+    bool OpenModelDatabase(const std::string& dataFolder, const std::string& modelName);
 
     // Closes the connection and clears the open flag. True when nothing is open
     // afterwards.
@@ -203,7 +203,7 @@ public:
     // Three profiles "<baseName> 1", "<baseName> 2", "<baseName> 3" (status 0,
     // empty app, type 0); right after the first, the eleven configuration rows;
     // after the third, the first is made active. `baseName` is language text 65
-    // (DefaultProfileBaseName()). Returns the number of profiles inserted.
+    // (the caller looks it up). Returns the number of profiles inserted.
     int FillDefaultProfiles(const std::string& baseName);
 
     // One t_light_data row of profile 1 per mode, in list order: the mode's name,
@@ -214,7 +214,7 @@ public:
     int FillDefaultLighting(const std::vector<LightModeEntry>& modes, int defaultMode,
                             int defaultBrightness, int defaultSpeed, int deviceType);
 
-    // Music layer 1 named `name` (language text 101 + " 1", DefaultMusicLayerName()),
+    // Music layer 1 named `name` (MusicLayerName of language text 101),
     // fore mode 17 for an RGB keyboard and 1 otherwise; then it is selected.
     // Returns the number of layers inserted (1 or 0).
     int FillDefaultMusicLayer(const std::string& name, bool rgbKeyboard);

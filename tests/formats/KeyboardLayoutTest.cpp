@@ -1,5 +1,5 @@
-// The layout loader: feature flags, positions, matrix, views, database switch,
-// and the layout files that ship.
+// The layout loader: feature flags, positions, matrix, views, and the layout
+// files that ship.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "app/Catalogue.h"
 #include "base/Text.h"
 #include "formats/KeyboardLayout.h"
-#include "store/ProfileStore.h"
 
 namespace keltrane {
 namespace {
@@ -270,91 +269,6 @@ TEST(KeyboardLayout, unreadable_files_change_nothing) {
     EXPECT_EQ(target.custom.keys.size(), 1u);
 }
 
-class LayoutWithStore : public testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("keltrane-layout-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "module" / "layouts");
-        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
-    }
-    void TearDown() override {
-        m_store.CloseDatabase();
-        fs::remove_all(m_dir);
-    }
-    void WriteLayout(const std::string& name, const std::string& text) {
-        std::ofstream(m_dir / "module" / "layouts" / (name + ".xml")) << text;
-    }
-    std::vector<DeviceEntry> Models() {
-        DeviceEntry a;
-        a.name = "Model A";
-        a.deviceType = 201;
-        a.layoutName = "model_a";
-        DeviceEntry b;
-        b.name = "Model B";
-        b.deviceType = 150;
-        b.layoutName = "missing";
-        return {a, b};
-    }
-    std::string Module() const { return (m_dir / "module").string() + "/"; }
-
-    fs::path m_dir;
-    ProfileStore m_store;
-};
-
-TEST_F(LayoutWithStore, modes_1_2_and_9_give_three_rows_in_a_fresh_database) {
-    WriteLayout("model_a", Layout("<light rgb_keyboard=\"1\" default_mode=\"9\" default_brightness=\"3\" default_speed=\"2\" "
-                                  "brightness_max=\"4\" speed_max=\"4\"><info name=\"800\" mode=\"1\" attribute=\"3\"/>"
-                                  "<info name=\"801\" mode=\"2\" attribute=\"71\"/><info name=\"808\" mode=\"9\" "
-                                  "attribute=\"257\"/></light>"));
-    KeyboardLayout layout;
-    ASSERT_TRUE(layout.Load(201, Models(), &m_store, Module(), nullptr));
-    ASSERT_TRUE(m_store.IsDatabaseOpen());
-    EXPECT_NE(m_store.DatabasePath().find("Model A_data_v1.db"), std::string::npos);
-    ASSERT_EQ(layout.LightModes().size(), 3u);
-    EXPECT_EQ(layout.LightModes()[0].mode, 1);
-    EXPECT_EQ(layout.LightModes()[1].mode, 2);
-    EXPECT_EQ(layout.LightModes()[2].mode, 9);
-    EXPECT_EQ(layout.LightModes()[2].name, "808");
-    EXPECT_EQ(layout.LightModes()[2].attribute, 257);
-
-    EXPECT_EQ(m_store.FillDefaultLighting(layout.LightModes(), layout.DefaultMode(),
-                                          layout.DefaultBrightness(), layout.DefaultSpeed(), layout.DeviceType()),
-              3);
-    EXPECT_EQ(m_store.CountLightSettings(kGlobalProfile), 3);
-    EXPECT_EQ(m_store.GetCurrentLightMode(kGlobalProfile), 9);
-    LightSetting row;
-    ASSERT_TRUE(m_store.GetLightSetting(kGlobalProfile, 2, row));
-    EXPECT_EQ(row.configFunc, 71);
-    EXPECT_EQ(row.brightness, 3);
-    EXPECT_EQ(row.speed, 2);
-    EXPECT_EQ(row.name, "801");
-}
-
-TEST_F(LayoutWithStore, a_missing_layout_file_still_switches_the_database) {
-    WriteLayout("model_a", Layout(kKeyboardOpen + Key("04", 1, "1,1") + kKeyboardClose));
-    KeyboardLayout layout;
-    ASSERT_TRUE(layout.Load(201, Models(), &m_store, Module(), nullptr));
-    EXPECT_FALSE(layout.Load(150, Models(), &m_store, Module(), nullptr));
-    EXPECT_TRUE(m_store.IsDatabaseOpen());
-    EXPECT_NE(m_store.DatabasePath().find("Model B_data_v1.db"), std::string::npos);
-    EXPECT_EQ(layout.DeviceType(), 150);
-    EXPECT_EQ(layout.ModelName(), "Model B");
-    EXPECT_EQ(layout.KeyPosition(4), 1);  // the previous keys stay
-}
-
-TEST_F(LayoutWithStore, an_unknown_device_type_opens_no_database) {
-    WriteLayout("model_a", Layout(kKeyboardOpen + Key("04", 1, "1,1") + kKeyboardClose));
-    KeyboardLayout layout;
-    ASSERT_TRUE(layout.Load(201, Models(), &m_store, Module(), nullptr));
-    EXPECT_FALSE(layout.Load(77, Models(), &m_store, Module(), nullptr));
-    EXPECT_FALSE(m_store.IsDatabaseOpen());
-    EXPECT_EQ(layout.ModelName(), "");
-    EXPECT_FALSE(fs::exists(m_dir / "data" / " Files" / "db" / "_data_v1.db"));
-    EXPECT_EQ(layout.KeyPosition(4), 1);
-}
-
 // ---- The layouts that ship ----------------------------------------------------
 
 struct ShippedLayout {
@@ -452,7 +366,7 @@ TEST(ShippedLayouts, every_catalogue_model_has_its_layout) {
     for (const DeviceEntry& model : catalogue.Models()) {
         SCOPED_TRACE(model.name);
         KeyboardLayout layout;
-        EXPECT_TRUE(layout.Load(model.deviceType, catalogue.Models(), nullptr, KELTRANE_DATA_DIR, nullptr));
+        EXPECT_TRUE(layout.Load(model.deviceType, catalogue.Models(), KELTRANE_DATA_DIR, nullptr));
         EXPECT_EQ(layout.ModelName(), model.name);
         EXPECT_FALSE(layout.Keys().empty());
     }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/AppState.h"
-#include "platform/Paths.h"
 #include "store/DatabaseFile.h"
 #include "store/ProfileStore.h"
 #include "tests/store/StoreTestSupport.h"
@@ -158,18 +156,14 @@ TEST(StoreFile, UnusablePathsMakeTheOpenFailQuietly)
     }
 }
 
-TEST(StoreFile, UserPathIsComposedFromTheDataFolderAndDeviceName)
+TEST(StoreFile, ModelDatabaseOpensInTheGivenDataFolder)
 {
     TempFolder folder;
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1), 0);
-    SetDeviceName("Keltrane");
-    EXPECT_EQ(UserModelDatabasePath("K61"), folder.Path() + "/Keltrane Files/db/K61_data_v1.db");
-
     ProfileStore store;
-    ASSERT_TRUE(store.OpenModelDatabase("K61"));  // makes the missing db folder
+    ASSERT_TRUE(store.OpenModelDatabase(folder.Path() + "/Keltrane Files/", "K61"));  // makes the missing db folder
     EXPECT_TRUE(FileExists(folder.Path() + "/Keltrane Files/db/K61_data_v1.db"));
+    EXPECT_EQ(store.DatabasePath(), folder.Path() + "/Keltrane Files/db/K61_data_v1.db");
     store.CloseDatabase();
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(StoreFile, DeleteRemovesTheFileAndItsCompanions)

@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "app/AppState.h"
-#include "platform/Paths.h"
 #include "store/DefaultRows.h"
 #include "store/ProfileStore.h"
 #include "tests/store/StoreTestSupport.h"
@@ -144,25 +142,6 @@ TEST(StoreProfileNames, DefaultNamesAreRelabelledForTheOtherLanguage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProfileDisplayName(c.stored, c.language, c.base), c.shown) << c.stored << " / " << c.language;
-}
-
-TEST(StoreProfileNames, DefaultNamesComeFromTheLanguageFile)
-{
-    TempFolder folder;
-    std::filesystem::create_directories(folder.Path() + "/language");
-    testing::WriteBytes(folder.Path() + "/language/1046.lan", "[KB.DIALOG]\n65=Perfil\n101=Música\n");
-    testing::WriteBytes(folder.Path() + "/language/1033.lan", "[KB.DIALOG]\n65=Profile\n101=Music\n");
-    platform::SetModuleFolderForTesting(folder.Path() + "/");
-    SetCurrentLanguageId(kLanguagePortugueseBrazil);
-
-    EXPECT_EQ(DefaultProfileBaseName(), "Perfil");
-    EXPECT_EQ(DefaultMusicLayerName(), "Música 1");
-    EXPECT_EQ(ProfileDisplayName("Profile 2"), "Perfil 2");
-    SetCurrentLanguageId(kLanguageEnglish);
-    EXPECT_EQ(ProfileDisplayName("Perfil 2"), "Profile 2");
-    EXPECT_EQ(DefaultMusicLayerName(), "Music 1");
-
-    platform::SetModuleFolderForTesting("");
 }
 
 }  // namespace
