@@ -1,7 +1,7 @@
 // The keltrane executable. The only option is --simulate: the keyboard emulator
 // stands in for the HID bus, with a K7 Pro attached. Other arguments are ignored.
 #include "app/Startup.h"
-#include "device/Simulation.h"
+#include "sim/Simulation.h"
 
 #include <cstring>
 #include <optional>

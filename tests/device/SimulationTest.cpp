@@ -4,7 +4,7 @@
 
 #include "device/DetectionStep.h"
 #include "device/HidapiTransport.h"
-#include "device/Simulation.h"
+#include "sim/Simulation.h"
 #include "device/TaskCodes.h"
 #include "tests/device/FakeDetectionHost.h"
 

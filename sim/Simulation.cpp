@@ -1,5 +1,5 @@
 // Simulated keyboard mode.
-#include "device/Simulation.h"
+#include "sim/Simulation.h"
 
 #include "device/DeviceLink.h"
 
