@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Keltrane and runs every test: the normal build, then an ASan/UBSan build
+# Checks that every folder only uses the folders below it, then builds Keltrane
+# and runs every test: the normal build, then an ASan/UBSan build
 # (clang) with each fuzz target run for about a minute, then a
 # ThreadSanitizer build for the threaded parts (tests labelled "tsan").
 # Installs missing Debian packages first and starts the services tests need.
@@ -16,6 +17,9 @@ source scripts/services.sh
 start_xvfb
 
 jobs=$(nproc)
+
+echo "== layers"
+scripts/check-layers.sh
 
 echo "== build"
 cmake -S . -B build -G Ninja >/dev/null
