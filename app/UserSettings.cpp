@@ -2,6 +2,7 @@
 #include "app/UserSettings.h"
 
 #include "app/AppState.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 
 namespace keltrane {

@@ -22,15 +22,17 @@ class KeyboardOperations {
   KeyboardOperations(DeviceLink& link, KeyboardData& data, OperationsHost& host, KeyboardPages& pages,
                      KeyboardView& view);
 
-  // Task 6: macro upload and key map (set A) or the slot-table based write (set B).
+  // The key-writing task (task::kWriteKeys): macro upload and key map (set A)
+  // or the slot-table based write (set B).
   void WriteKeyAssignments();
-  // Task 7.
+  // The lighting task (task::kWriteLighting).
   void WriteLighting();
-  // Task 8: the 0x8B colour table, for every device type.
+  // The custom-colour task (task::kWriteColours): the 0x8B colour table, for
+  // every device type.
   void WriteCustomColours();
-  // Task 10.
+  // The factory-reset task (task::kFactoryReset).
   void FactoryReset();
-  // Task 5.
+  // The initialisation task after a connection (task::kInitialise).
   void InitialiseAfterConnection();
   // Resets the stored macro and shortcut mappings of the layer whose key holds no
   // macro slot on the keyboard (ReconcilesMacroSlots of the device type).

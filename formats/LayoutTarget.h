@@ -18,7 +18,8 @@ struct LayoutRect {
     bool operator==(const LayoutRect&) const = default;
 };
 
-// One keyboard view (the toolkit's KeyboardCtrl), in the order the loader calls it.
+// One keyboard view (a picture of the keyboard with its keys on a page), in the
+// order the loader calls it.
 class LayoutKeyboardView {
 public:
     virtual ~LayoutKeyboardView() = default;

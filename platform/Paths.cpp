@@ -1,4 +1,5 @@
-// Module folder, data folder and directory creation on Linux.
+// Executable, module and data folders, the XDG folder lookup and directory
+// creation on Linux.
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
@@ -26,10 +27,7 @@ bool IsFile(const std::string& path) {
 }
 
 std::string ExecutableFolder() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "./";
-    std::string exe(buf, static_cast<size_t>(n));
+    const std::string exe = ExecutablePath();
     auto slash = exe.rfind('/');
     return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
 }
@@ -71,16 +69,21 @@ void SetModuleFolderForTesting(const std::string& folder) {
     g_moduleOverride = folder.empty() ? std::string() : WithSlash(folder);
 }
 
+std::string ExecutablePath() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string XdgFolder(const char* variable, const char* homeRelative) {
+    const char* xdg = std::getenv(variable);
+    if (xdg && xdg[0] == '/') return WithSlash(xdg);
+    const char* home = std::getenv("HOME");
+    return WithSlash(std::string(home && *home ? home : "/tmp") + homeRelative);
+}
+
 std::string DataFolder(const std::string& deviceName) {
-    std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return WithSlash(base) + deviceName + " Files/";
+    return XdgFolder("XDG_DATA_HOME", "/.local/share") + deviceName + " Files/";
 }
 
 bool EnsureDirectory(const std::string& rawPath) {

@@ -5,12 +5,10 @@
 #include "platform/Paths.h"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace keltrane::platform {
 
@@ -21,18 +19,7 @@ bool FileExists(const std::string& path) { return g_file_test(path.c_str(), G_FI
 
 }  // namespace
 
-std::string ConfigHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    if (base.back() != '/') base.push_back('/');
-    return base;
-}
+std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string SettingsFilePath(const std::string& deviceName) {
     return ConfigHome() + (deviceName.empty() ? std::string("keltrane") : deviceName) + "/settings.conf";
@@ -120,12 +107,6 @@ bool ApplyAutostart(const std::string& deviceName, bool on, const std::string& e
                         "\nExec=" + EscapeValue(QuoteExecArgument(executablePath)) +
                         "\nIcon=keltrane\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     return g_file_set_contents(path.c_str(), entry.c_str(), -1, nullptr);
-}
-
-std::string ExecutablePath() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
 }  // namespace keltrane::platform

@@ -39,7 +39,4 @@ bool AutostartState(const std::string& deviceName);
 // written or removed, or the device name is empty.
 bool ApplyAutostart(const std::string& deviceName, bool on, const std::string& executablePath);
 
-// Full path of the running executable (from /proc/self/exe).
-std::string ExecutablePath();
-
 }  // namespace keltrane::platform
