@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
-#include "app/LanguageKeys.h"
+#include "model/LanguageKeys.h"
 #include "formats/KeyboardLayout.h"
 #include "platform/Paths.h"
 #include "store/DatabaseFile.h"

@@ -73,8 +73,7 @@ inline constexpr int kMouseRight = 3;
 inline constexpr int kMouseSide5 = 7;  // played as the fifth button
 inline constexpr int kMouseSide4 = 8;  // played as the fourth button
 
-// Shortcuts of kind Shortcut, 1 to 15; the name of shortcut n is language text
-// kShortcutNameBase + n.
+// Shortcuts of kind Shortcut, 1 to 15; lang::ShortcutName gives their names.
 enum Shortcut : int {
     kShortcutSelectAll = 1,   // Ctrl+A
     kShortcutCopy = 2,        // Ctrl+C
@@ -94,51 +93,19 @@ enum Shortcut : int {
 };
 inline constexpr int kFirstShortcut = 1;
 inline constexpr int kLastShortcut = 15;
-inline constexpr int kShortcutNameBase = 700;
 
-// Language text of the description of a disabled key.
-inline constexpr int kDisabledKeyText = 202;
-
-// Entries 1 to 7 of kind FixedFunction are named by language texts 230 to 236.
-inline constexpr int kFixedFunctionNameBase = 229;
+// Entries of kind FixedFunction; lang::FixedFunctionName gives their names.
+inline constexpr int kFirstFixedFunction = 1;
+inline constexpr int kLastFixedFunction = 7;
 
 // While host remapping is off the keyboard holds at most this many keys of kind
 // Macro or Shortcut together, and this many of kind Key or ListEntry.
 inline constexpr int kMaxMacroSlotKeys = 12;
 inline constexpr int kMaxRemapSlotKeys = 10;
 
-// The language text shown as the kind's label in a key's tip; 0 when the kind
-// has none (Default, SwitchProfile, unknown kinds).
-constexpr int KeyFunctionLabelKey(int macroType) {
-    switch (macroType) {
-    case 1: return 202;
-    case 2: return 205;
-    case 3: return 206;
-    case 5: return 207;
-    case 6: return 208;
-    case 7: return 209;
-    case 8: return 210;
-    case 9: return 211;
-    case 10: return 212;
-    case 12: return 205;
-    default: return 0;
-    }
-}
-
 // Whether `macroType` names one of the kinds above (0 to 12 except 4).
 constexpr bool IsKeyFunctionType(int macroType) {
     return macroType >= 0 && macroType <= kHighestKeyFunctionType && macroType != 4;
-}
-
-// The language text naming shortcut `value` (701 to 715); 0 outside 1..15.
-constexpr int ShortcutNameKey(int value) {
-    return value >= kFirstShortcut && value <= kLastShortcut ? kShortcutNameBase + value : 0;
-}
-
-// The language text naming entry `value` (1 to 7) of kind FixedFunction
-// (230 to 236); 0 outside that range.
-constexpr int FixedFunctionNameKey(int value) {
-    return value >= 1 && value <= 7 ? kFixedFunctionNameBase + value : 0;
 }
 
 // The kind that a press in the key-function list assigns for entry `code`.

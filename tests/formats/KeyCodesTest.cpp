@@ -7,6 +7,7 @@
 #include "formats/KeyCodes.h"
 #include "model/KeyFunctionType.h"
 #include "formats/KeyNames.h"
+#include "model/LanguageKeys.h"
 
 namespace keltrane {
 namespace {
@@ -150,16 +151,16 @@ TEST(KeyFunctionType, labels_follow_the_kinds) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 202}, {2, 205}, {3, 206}, {4, 0}, {5, 207},
                                          {6, 208}, {7, 209}, {8, 210}, {9, 211}, {10, 212},
                                          {11, 0}, {12, 205}, {13, 0}, {-1, 0}};
-    for (const auto& [kind, label] : cases) EXPECT_EQ(KeyFunctionLabelKey(kind), label) << "kind " << kind;
+    for (const auto& [kind, label] : cases) EXPECT_EQ(lang::KindLabel(kind), label) << "kind " << kind;
     EXPECT_FALSE(IsKeyFunctionType(4));
     EXPECT_FALSE(IsKeyFunctionType(13));
     EXPECT_TRUE(IsKeyFunctionType(12));
     EXPECT_EQ(KindForListCode(249), KeyFunctionType::Key);
     EXPECT_EQ(KindForListCode(500), KeyFunctionType::ListEntry);
     const std::pair<int, int> shortcuts[] = {{1, 701}, {15, 715}, {0, 0}, {16, 0}, {-1, 0}};
-    for (const auto& [value, key] : shortcuts) EXPECT_EQ(ShortcutNameKey(value), key) << "shortcut " << value;
+    for (const auto& [value, key] : shortcuts) EXPECT_EQ(lang::ShortcutName(value), key) << "shortcut " << value;
     const std::pair<int, int> entries[] = {{1, 230}, {7, 236}, {0, 0}, {8, 0}};
-    for (const auto& [value, key] : entries) EXPECT_EQ(FixedFunctionNameKey(value), key) << "entry " << value;
+    for (const auto& [value, key] : entries) EXPECT_EQ(lang::FixedFunctionName(value), key) << "entry " << value;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "model/KeyFunctionType.h"
+
 namespace keltrane {
 
 namespace lang {
@@ -265,18 +267,19 @@ constexpr bool IsLanguageKey(int key) {
 
 namespace lang {
 
-// Label key of a key-function kind (`macro_type`), 0 for kinds without one.
+// Label key of a key-function kind (`macro_type`), shown in a key's tip; 0 for
+// kinds without one (Default, SwitchProfile, unknown kinds).
 constexpr int KindLabel(int macroType) {
-  switch (macroType) {
-    case 1: return kDisableKey;
-    case 2: case 12: return kKindKeyFunction;
-    case 3: return kKindMacro;
-    case 5: return kKindMouseButton;
-    case 6: return kKindMedia;
-    case 7: return kKindShortcut;
-    case 8: return kKindRunProgram;
-    case 9: return kKindOpenWebPage;
-    case 10: return kKindTypeText;
+  switch (static_cast<KeyFunctionType>(macroType)) {
+    case KeyFunctionType::Disabled: return kDisableKey;
+    case KeyFunctionType::Key: case KeyFunctionType::ListEntry: return kKindKeyFunction;
+    case KeyFunctionType::Macro: return kKindMacro;
+    case KeyFunctionType::MouseButton: return kKindMouseButton;
+    case KeyFunctionType::FixedFunction: return kKindMedia;
+    case KeyFunctionType::Shortcut: return kKindShortcut;
+    case KeyFunctionType::StartProgram: return kKindRunProgram;
+    case KeyFunctionType::OpenAddress: return kKindOpenWebPage;
+    case KeyFunctionType::TypeText: return kKindTypeText;
     default: return 0;
   }
 }
@@ -295,7 +298,12 @@ constexpr int MouseButtonName(int value) {
 
 // Name key of system shortcut `value` (1 to 15), 0 outside that range.
 constexpr int ShortcutName(int value) {
-  return value >= 1 && value <= 15 ? kShortcutBase + value : 0;
+  return value >= kFirstShortcut && value <= kLastShortcut ? kShortcutBase + value : 0;
+}
+
+// Name key of entry `value` (1 to 7) of kind FixedFunction, 0 outside that range.
+constexpr int FixedFunctionName(int value) {
+  return value >= kFirstFixedFunction && value <= kLastFixedFunction ? kMediaEntryFirst + value - 1 : 0;
 }
 
 }  // namespace lang
