@@ -4,12 +4,14 @@
 #include <atomic>
 #include <mutex>
 
+#include "model/LanguageIds.h"
+
 namespace keltrane {
 
 namespace {
 std::mutex g_nameMutex;
 std::string g_deviceName;  // guarded by g_nameMutex; set once at start-up
-std::atomic<int> g_languageId{1033};
+std::atomic<int> g_languageId{kLanguageEnglish};
 }  // namespace
 
 std::string DeviceName() {
