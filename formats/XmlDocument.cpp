@@ -341,8 +341,10 @@ struct XmlDocument::Impl {
 
     // Reads the markup that starts with the '<' at `i`; returns where the
     // parse goes on, or kStopParse. `tagSyntax` is the flag a broken tag sets
-    // (the first tag of the text has its own).
-    std::size_t ParseMarkup(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
+    // (the first tag of the text has its own). Inlined into the parse loop,
+    // like ParseStartTag: both run for every tag, and a call each costs the
+    // parse several percent.
+    [[gnu::always_inline]] std::size_t ParseMarkup(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
         if (i + 1 >= text.size()) {
             parseFlags |= tagSyntax;
             return kStopParse;
@@ -498,7 +500,7 @@ struct XmlDocument::Impl {
 
     // "<name ...>" or "<name .../>" at `i`: a new element under the innermost
     // open one, which stays open until its end tag unless it is empty.
-    std::size_t ParseStartTag(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
+    [[gnu::always_inline]] std::size_t ParseStartTag(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
         const std::size_t k = NameEnd(i + 1);
         bool broken = false;
         const std::size_t j = StartTagClose(k, broken);
