@@ -119,7 +119,7 @@ struct AttributeSpan {
 };
 
 // Steps through the attributes of a start tag between the tag name and the
-// closing '>' (or "/>"). Quoted text is skipped as a whole, as the parser does.
+// closing '>' (or "/>"). Quoted text is skipped as a whole, as Parse does.
 class AttributeScanner {
 public:
     AttributeScanner(const char* text, std::size_t from, std::size_t limit)
