@@ -44,9 +44,9 @@ struct DeviceRecord {
 
 // Thread use: the catalogue reader adds filters on the main thread before the
 // worker starts; everything else runs on the device worker, except the music
-// level (audio thread). Unlike a link without a lock, every member here is
-// guarded by m_lock so that a detection step on the worker can never free a
-// handle that another thread is writing to. Pauses are taken outside the lock.
+// level (audio thread). Every member is guarded by m_lock so that a detection
+// step on the worker can never free a handle that another thread is writing to.
+// Pauses are taken outside the lock.
 class DeviceLink {
  public:
   // The process-wide link, created on first use with the hidapi transport.
@@ -154,9 +154,25 @@ class DeviceLink {
   };
 
  private:
+  // A channel as found under m_lock; null when the link is not opened or the
+  // channel is missing.
+  using ChannelLookup = std::shared_ptr<HidHandle> (DeviceLink::*)();
+
   std::shared_ptr<HidHandle> CurrentHandleLocked();
+  // The current handle while the link is opened.
+  std::shared_ptr<HidHandle> CommandChannelLocked();
+  // The light channel while the link is opened.
+  std::shared_ptr<HidHandle> LightChannelLocked();
+  // CloseAll's work when the link is opened.
   void CloseAllLocked();
+  // Lets go of every record, the light channel and the current handle, whether
+  // or not the link is opened.
+  void ReleaseHandlesLocked();
   int WriteOn(const std::shared_ptr<HidHandle>& handle, const OutputReport& report);
+  // Writes the report on the channel, and once more after `retryPauseMs` when the
+  // first write fails. False when there is no channel, the pause is interrupted
+  // or neither write went out.
+  bool WriteWithRetry(ChannelLookup channel, const OutputReport& report, int retryPauseMs);
 
   mutable std::mutex m_lock;  // guards every member below
   std::shared_ptr<HidTransport> m_transport;
