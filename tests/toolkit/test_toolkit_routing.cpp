@@ -1,5 +1,6 @@
 // Input routing, notifications, focus, factory, repaint areas and timers of LumoUI windows.
 #include <algorithm>
+#include <string>
 
 #include "ToolkitFixture.h"
 
@@ -41,6 +42,27 @@ class Probe : public MControlFont {
   std::vector<UINT> scrolls;
 };
 
+// Counts each button hook that is reached.
+class ButtonProbe : public MControlFont {
+ public:
+  ButtonProbe() : MControlFont("") {}
+  void DrawControl(MCanvas&, CRect) override {}
+  int OnControlMouseMove(UINT, CPoint p) override { return m_rect.PtInRect(p) ? 1 : 0; }
+  int OnControlLButtonDown(UINT, CPoint) override { return Hit("L down"); }
+  int OnControlLButtonUp(UINT, CPoint) override { return Hit("L up"); }
+  int OnControlLButtonDblClk(UINT, CPoint) override { return Hit("L double"); }
+  int OnControlRButtonDown(UINT, CPoint) override { return Hit("R down"); }
+  int OnControlRButtonUp(UINT, CPoint) override { return Hit("R up"); }
+  int OnControlRButtonDblClk(UINT, CPoint) override { return Hit("R double"); }
+  std::vector<std::string> hooks;
+
+ private:
+  int Hit(const char* hook) {
+    hooks.push_back(hook);
+    return 1;
+  }
+};
+
 // Created only inside panels.
 class PanelOnlyProbe : public Probe {};
 
@@ -53,6 +75,8 @@ class TestPanel : public MPanel {
 
 // A test-only control joins the factory exactly as a library control does.
 LUMO_REGISTER_CONTROL(Probe, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new Probe(); })
+LUMO_REGISTER_CONTROL(ButtonProbe, FACTORY_WINDOW | FACTORY_PANEL,
+                      [](const ControlArgs&) -> MControl* { return new ButtonProbe(); })
 LUMO_REGISTER_CONTROL(PanelOnlyProbe, FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new PanelOnlyProbe(); })
 LUMO_REGISTER_CONTROL(TestPanel, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs& a) -> MControl* { return new TestPanel(a.visible); })
@@ -156,6 +180,45 @@ TEST_F(ToolkitRoutingTest, DoubleClickReachesControlsThatAskForIt) {
     EXPECT_EQ(probe->doubles, c.doubles) << "gap " << c.gapMs;
     EXPECT_EQ(probe->downs, 2 - c.doubles) << "gap " << c.gapMs;
     EXPECT_EQ(dlg.Count(7, NOTIFY_DBLCLK), c.doubles) << "gap " << c.gapMs;
+  }
+}
+
+TEST_F(ToolkitRoutingTest, EachButtonReachesItsOwnHooksOnTheWindowAndInsideAPanel) {
+  auto* direct = static_cast<ButtonProbe*>(dlg.CreateControl("ButtonProbe", 90, CRect(200, 20, 260, 60), "", 1, 1));
+  auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 91, CRect(200, 100, 380, 200), "", 1, 1));
+  ASSERT_NE(direct, nullptr);
+  ASSERT_NE(panel, nullptr);
+  auto* nested = static_cast<ButtonProbe*>(panel->CreateControl("ButtonProbe", 92, CRect(220, 120, 280, 160), "", 1, 1));
+  ASSERT_NE(nested, nullptr);
+  struct Target {
+    const char* name;
+    ButtonProbe* probe;
+    CPoint at;
+  } targets[] = {{"on the window", direct, {230, 40}}, {"inside a panel", nested, {250, 140}}};
+  struct Case {
+    int button;
+    int dblClk;  // the control asks for double clicks
+    std::vector<std::string> hooks;
+  } cases[] = {
+      {Headless::kLeft, 0, {"L down", "L up", "L down", "L up"}},
+      {Headless::kRight, 0, {"R down", "R up", "R down", "R up"}},
+      {Headless::kLeft, 1, {"L down", "L up", "L double", "L up"}},
+      {Headless::kRight, 1, {"R down", "R up", "R double", "R up"}},
+  };
+  uint32_t t = 20000;
+  for (const Target& target : targets) {
+    for (const Case& c : cases) {
+      target.probe->hooks.clear();
+      target.probe->SetDblClk(c.dblClk);
+      Headless::MouseMove(hwnd, target.at.x, target.at.y);
+      Headless::MouseDown(hwnd, c.button, target.at.x, target.at.y, 0, t);
+      Headless::MouseUp(hwnd, c.button, target.at.x, target.at.y, 0, t + 10);
+      Headless::MouseDown(hwnd, c.button, target.at.x, target.at.y, 0, t + 100);
+      Headless::MouseUp(hwnd, c.button, target.at.x, target.at.y, 0, t + 110);
+      t += 10000;
+      EXPECT_EQ(target.probe->hooks, c.hooks)
+          << target.name << ", button " << c.button << ", double clicks " << (c.dblClk ? "on" : "off");
+    }
   }
 }
 
