@@ -133,12 +133,18 @@ void EnsurePump() {
   g_source_attach(g_pump, g_main_context_default());
 }
 
-void Enqueue(QueuedMessage m) {
+// Queues `m` and wakes the window thread. With a `target`, refuses (false) once that window is
+// being destroyed: Destroy marks the window first and later answers the senders it finds queued,
+// so checking the mark under the queue lock means a message is either found there or refused
+// here, never left waiting for a window that is gone.
+bool Enqueue(QueuedMessage m, const WindowHandle* target = nullptr) {
   {
     std::lock_guard<std::mutex> l(g_queueLock);
+    if (target && target->destroying) return false;
     g_queue.push_back(std::move(m));
   }
   g_main_context_wakeup(g_main_context_default());
+  return true;
 }
 
 bool IsInputMessage(UINT msg) {
@@ -308,9 +314,8 @@ LRESULT WindowHandle::Call(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool WindowHandle::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto h = Lookup(hwnd);
-  if (!h || h->destroying) return false;
-  Enqueue({hwnd, msg, wParam, lParam, nullptr});
-  return true;
+  if (!h) return false;
+  return Enqueue({hwnd, msg, wParam, lParam, nullptr}, h.get());
 }
 
 LRESULT WindowHandle::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -318,11 +323,17 @@ LRESULT WindowHandle::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!h || h->destroying) return 0;
   if (h->OnWindowThread()) return h->Call(msg, wParam, lParam);
   auto sync = std::make_shared<SyncCall>();
+  if (!Enqueue({hwnd, msg, wParam, lParam, sync}, h.get())) return 0;
   h.reset();  // do not keep the window alive while waiting
-  Enqueue({hwnd, msg, wParam, lParam, sync});
   std::unique_lock<std::mutex> l(sync->lock);
   sync->done.wait(l, [&] { return sync->finished; });
   return sync->result;
+}
+
+size_t WindowHandle::WaitingSenders(HWND hwnd) {
+  std::lock_guard<std::mutex> l(g_queueLock);
+  return static_cast<size_t>(
+      std::count_if(g_queue.begin(), g_queue.end(), [hwnd](const QueuedMessage& m) { return m.hwnd == hwnd && m.sync; }));
 }
 
 LRESULT WindowHandle::RunOnThread(HWND hwnd, const std::function<LRESULT()>& fn) {
