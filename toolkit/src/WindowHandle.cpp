@@ -279,7 +279,7 @@ void WindowHandle::Destroy() {
     std::lock_guard<std::mutex> l(g_registryLock);
     g_windows.erase(reinterpret_cast<uintptr_t>(self));
   }
-  // Messages still queued for this window are dropped at delivery; waiting senders get 0.
+  // Messages still queued for this window are removed; their waiting senders get 0.
   std::vector<std::shared_ptr<SyncCall>> waiting;
   {
     std::lock_guard<std::mutex> l(g_queueLock);
