@@ -152,6 +152,21 @@ bool IsInputMessage(UINT msg) {
          msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_CHAR || msg == WM_MOUSEHOVER;
 }
 
+// The key-state bit and the window messages of a mouse button the toolkit routes.
+struct ButtonMessages {
+  UINT stateBit;
+  UINT down;
+  UINT doubleClick;
+  UINT up;
+};
+
+// Buttons as the window system numbers them: 1 left, 3 right; null for any other button.
+const ButtonMessages* MessagesOfButton(int button) {
+  static constexpr ButtonMessages kLeft{KS_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  static constexpr ButtonMessages kRight{KS_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP};
+  return button == 1 ? &kLeft : button == 3 ? &kRight : nullptr;
+}
+
 struct TimerData {
   HWND hwnd;
   UINT id;
@@ -405,9 +420,10 @@ void WindowHandle::DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
   if (timeMs == 0) timeMs = NowMs();
+  const ButtonMessages* messages = MessagesOfButton(button);
   UINT state = keyState;
-  if (kind == MouseEvent::Press) state |= (button == 1 ? KS_LBUTTON : button == 3 ? KS_RBUTTON : 0);
-  if (kind == MouseEvent::Release) state &= ~(button == 1 ? KS_LBUTTON : button == 3 ? KS_RBUTTON : 0);
+  if (messages && kind == MouseEvent::Press) state |= messages->stateBit;
+  if (messages && kind == MouseEvent::Release) state &= ~messages->stateBit;
   SetInputKeyState(state);
   WPARAM flags = 0;
   if (state & KS_LBUTTON) flags |= MK_LBUTTON;
@@ -441,7 +457,7 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
       DispatchInput(WM_MOUSELEAVE, 0, 0);
       break;
     case MouseEvent::Press: {
-      if (button != 1 && button != 3) return;
+      if (!messages) return;
       // A second press of the same button soon after and near the first is a double click,
       // unless the first was itself the second half of one.
       const uint32_t dblTime = 500;
@@ -453,14 +469,11 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
       m_lastPressTime = timeMs;
       m_lastPressPoint = client;
       m_lastWasDouble = dbl;
-      UINT msg = button == 1 ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
-                             : (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN);
-      DispatchInput(msg, flags, lp);
+      DispatchInput(dbl ? messages->doubleClick : messages->down, flags, lp);
       break;
     }
     case MouseEvent::Release:
-      if (button == 1) DispatchInput(WM_LBUTTONUP, flags, lp);
-      if (button == 3) DispatchInput(WM_RBUTTONUP, flags, lp);
+      if (messages) DispatchInput(messages->up, flags, lp);
       break;
   }
 }
