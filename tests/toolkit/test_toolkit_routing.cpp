@@ -1,5 +1,6 @@
 // Input routing, notifications, focus, factory, repaint areas and timers of LumoUI windows.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "ToolkitFixture.h"
@@ -279,6 +280,56 @@ TEST_F(ToolkitRoutingTest, ScrolledPanelShiftsPointsExceptForItsScrollBars) {
   Headless::MouseMove(hwnd, 160, 160);
   EXPECT_EQ(bar->lastMove, CPoint(160, 160)) << "id 2 gets the untranslated point";
   EXPECT_EQ(dlg.GetControl(51), content) << "children of panels are found from the window";
+}
+
+TEST_F(ToolkitRoutingTest, RemovalTakesAChildOutOfEitherListAndForgetsThePointerOnIt) {
+  auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 70, CRect(200, 100, 380, 280), "", 1, 1));
+  ASSERT_NE(panel, nullptr);
+  MControl* panelChild = panel->CreateControl("Probe", 71, CRect(330, 200, 370, 240), "", 1, 1);
+  ASSERT_NE(panelChild, nullptr);
+  struct Owner {
+    const char* name;
+    std::function<MControl*(bool area, UINT id, CRect r)> create;
+    std::function<int(MControl*)> remove;
+    UINT firstId;
+    CRect at;
+    MControl* foreign;  // a control of the other owner
+  } owners[] = {
+      {"window",
+       [&](bool area, UINT id, CRect r) {
+         return area ? dlg.CreateArea("Probe", id, r, "", 1, 1) : dlg.CreateControl("Probe", id, r, "", 1, 1);
+       },
+       [&](MControl* c) { return dlg.GetPaintManager().RemoveControl(c); }, 300, CRect(20, 120, 120, 180), panelChild},
+      {"panel",
+       [&](bool area, UINT id, CRect r) {
+         return area ? panel->CreateArea("Probe", id, r, "", 1, 1) : panel->CreateControl("Probe", id, r, "", 1, 1);
+       },
+       [&](MControl* c) { return panel->RemoveControl(c); }, 400, CRect(220, 120, 320, 180), button},
+  };
+  for (const Owner& owner : owners) {
+    MControl* area = owner.create(true, owner.firstId, owner.at);
+    MControl* control = owner.create(false, owner.firstId + 1, owner.at);
+    ASSERT_NE(area, nullptr) << owner.name;
+    ASSERT_NE(control, nullptr) << owner.name;
+    EXPECT_EQ(owner.remove(owner.foreign), 0) << owner.name << ": not its child";
+    EXPECT_EQ(dlg.GetControl(owner.foreign->GetControlID()), owner.foreign) << owner.name;
+    EXPECT_EQ(owner.remove(nullptr), 0) << owner.name;
+
+    EXPECT_EQ(owner.remove(area), 1) << owner.name << ": an area";
+    EXPECT_EQ(dlg.GetControl(owner.firstId), nullptr) << owner.name;
+    EXPECT_EQ(dlg.GetControl(owner.firstId + 1), control) << owner.name << ": the control stays";
+
+    // The pointer rests on the control with the left button down: the window (hover) or the panel
+    // (hot child) holds a pointer to it when it goes.
+    CPoint p(owner.at.left + 10, owner.at.top + 10);
+    Headless::MouseMove(hwnd, p.x, p.y);
+    Headless::MouseDown(hwnd, Headless::kLeft, p.x, p.y);
+    EXPECT_EQ(owner.remove(control), 1) << owner.name << ": a control";
+    EXPECT_EQ(dlg.GetControl(owner.firstId + 1), nullptr) << owner.name;
+    Headless::MouseMove(hwnd, p.x + 5, p.y + 5);
+    Headless::MouseUp(hwnd, Headless::kLeft, p.x + 5, p.y + 5);
+    Headless::MouseMove(hwnd, 5, 5);
+  }
 }
 
 TEST_F(ToolkitRoutingTest, PanelWhoseChildrenOverflowShowsNoScrollBar) {
