@@ -106,9 +106,13 @@ struct WorkerRig {
   FakeHost opsHost;
   WindowHost window;
   KeyboardOperations ops{rig.link, data, opsHost, opsHost, opsHost};
+  FakeSchedulingCalls scheduling;  // refuses realtime unless a test allows it
   DeviceWorker worker{rig.link, window, window, ops, window};
 
-  WorkerRig() { window.worker = &worker; }
+  WorkerRig() {
+    window.worker = &worker;
+    worker.SetTimeCritical("device worker", scheduling);
+  }
   ~WorkerRig() { worker.Stop(); }
 
   // Waits until `done` holds, for at most 20 s.
@@ -187,8 +191,7 @@ TEST(DeviceWorker, TwoLightingTasksWriteTwiceInOrder) {
 
 TEST(DeviceWorker, AsksForRealtimePriorityOnItsThreadAndWorksWhenRefused) {
   WorkerRig w;
-  FakeSchedulingCalls refusing;
-  w.worker.SetTimeCritical("device worker", refusing);
+  FakeSchedulingCalls& refusing = w.scheduling;
   auto k = w.rig.Plug(K7Wired());
   w.rig.Open();
   w.window.SetState(true, true, 201);
@@ -211,9 +214,8 @@ TEST(DeviceWorker, AsksForRealtimePriorityOnItsThreadAndWorksWhenRefused) {
 
 TEST(DeviceWorker, UpdateTasksRunAtNormalPriorityAndKeyboardTasksDoNot) {
   WorkerRig w;
-  FakeSchedulingCalls granting;
+  FakeSchedulingCalls& granting = w.scheduling;
   granting.roundRobinAllowed = true;
-  w.worker.SetTimeCritical("device worker", granting);
   w.rig.Plug(K7Wired());
   w.rig.Open();
   w.window.SetState(true, true, 201);
