@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +204,8 @@ TEST(RaiseCurrentThread, PrivilegedProcessGetsRoundRobinThatItsChildrenDoNotInhe
     Grant g = platform::RaiseCurrentThread("test");
     if (g.how != Scheduling::RoundRobin) return "grant: " + platform::Describe(g);
     if (Policy() != SCHED_RR) return std::string("policy is not SCHED_RR");
+    // Newer kernels report 0 for realtime threads, which have no slack at all.
+    if (prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0) > 1) return std::string("timer slack not minimal");
     rlimit lim{};
     getrlimit(RLIMIT_RTTIME, &lim);
     if (lim.rlim_max == RLIM_INFINITY || lim.rlim_max > platform::kRealtimeCpuLimitUs)
@@ -233,6 +236,7 @@ TEST(RaiseCurrentThread, UnprivilegedProcessFallsBackToNiceAndKeepsWorking) {
     if (g.how == Scheduling::RealtimeKit || g.how == Scheduling::RoundRobin)
       return "realtime without the right to it: " + platform::Describe(g);
     if (Policy() != SCHED_OTHER) return std::string("policy changed");
+    if (prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0) != 1) return std::string("timer slack not minimal");
     std::string r = Report(platform::Describe(g), wantedNice != 0 ? "nice " + std::to_string(wantedNice)
                                                                   : std::string("normal scheduling"));
     if (!r.empty()) return r;
