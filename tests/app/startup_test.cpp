@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +83,8 @@ TEST(Startup, SecondCopyExitsZeroAndTheFirstIsAskedToComeForward) {
     TempDir tmp;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + tmp.path() + "/run", "XDG_DATA_HOME=" + tmp.path() + "/data",
                                     "XDG_CONFIG_HOME=" + tmp.path() + "/config"};
-    std::filesystem::create_directories(tmp.path() + "/run");
+    // A runtime folder is private to its user, as XDG_RUNTIME_DIR always is.
+    ASSERT_EQ(::mkdir((tmp.path() + "/run").c_str(), 0700), 0);
 
     Child first = Spawn(env);
     ASSERT_GT(first.pid, 0);
