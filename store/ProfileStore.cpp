@@ -1023,20 +1023,22 @@ ImportWrite ProfileStore::ImportProfile(const ProfileImport& data)
     const int profileId = Insert(db, kInsertProfile, data.name, 0, "", 0);
     if (profileId <= 0)
         return fail(ImportFailure::WriteFailed);
-    SQLiteStatement remove;
+    // The same rules as SaveKeyMapping: one row per key and layer, the last
+    // of the file's items for it, and none for a key back at its default
+    // function. The profile is new, so no row of it needs deleting.
+    std::unordered_map<std::int64_t, std::size_t> lastOfKey;
+    for (std::size_t i = 0; i < data.mappings.size(); ++i) {
+        const KeyMapping& m = data.mappings[i];
+        lastOfKey[(static_cast<std::int64_t>(m.fnLayer) << 32) | static_cast<std::uint32_t>(m.keyCode)] = i;
+    }
     SQLiteStatement insert;
-    if (db.Prepare(remove, kDeleteKeyMapping) != SQLITE_OK || db.Prepare(insert, kInsertKeyMapping) != SQLITE_OK)
+    if (db.Prepare(insert, kInsertKeyMapping) != SQLITE_OK)
         return fail(ImportFailure::WriteFailed);
-    for (const KeyMapping& m : data.mappings) {
-        // The same rules as SaveKeyMapping: one row per key and layer, none
-        // for a key back at its default function.
-        if (m.keyCode == 0)
+    for (std::size_t i = 0; i < data.mappings.size(); ++i) {
+        const KeyMapping& m = data.mappings[i];
+        if (m.keyCode == 0 || (m.macroValue == 0 && m.macroValue2 == 0))
             continue;
-        BindAll(remove, 1, profileId, m.fnLayer, m.keyCode);
-        if (!IsOk(remove.Step()))
-            return fail(ImportFailure::WriteFailed);
-        remove.Reset();
-        if (m.macroValue == 0 && m.macroValue2 == 0)
+        if (lastOfKey[(static_cast<std::int64_t>(m.fnLayer) << 32) | static_cast<std::uint32_t>(m.keyCode)] != i)
             continue;
         int macroValue = m.macroValue;
         if (m.macroType == kMacroKeyFunctionType) {
@@ -1051,7 +1053,6 @@ ImportWrite ProfileStore::ImportProfile(const ProfileImport& data)
         insert.Reset();
         ++out.mappingsSaved;
     }
-    remove.Finalize();
     insert.Finalize();
     if (!IsOk(StepWrite(db, kClearProfileStatus, 0)) || !IsOk(StepWrite(db, kSetProfileStatus, 1, profileId)))
         return fail(ImportFailure::WriteFailed);

@@ -349,6 +349,27 @@ TEST_F(ProfileFilesTest, a_closed_store_creates_nothing_and_lists_nothing) {
     EXPECT_TRUE(listener.macros.empty());
 }
 
+TEST_F(ProfileFilesTest, a_key_listed_twice_keeps_its_last_item_as_saving_it_twice_would) {
+    std::ofstream(Path("twice.xml")) << "<profile><profileinfo name=\"x\"/><keyitems>"
+                                        "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"10\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"11\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"5\" macro_type=\"2\" macro_value=\"12\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"5\" macro_type=\"2\" macro_value=\"0\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"0\" macro_type=\"2\" macro_value=\"7\"/>"
+                                        "<item fn_layer=\"1\" key_code=\"4\" macro_type=\"2\" macro_value=\"13\"/>"
+                                        "</keyitems></profile>";
+    const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("twice.xml"), nullptr);
+    ASSERT_GT(result.id, 0) << result.reason;
+    EXPECT_EQ(result.mappingsSaved, 2);
+    const std::vector<KeyMapping> layer0 = Mappings(m_target, result.id);
+    ASSERT_EQ(layer0.size(), 1u);
+    EXPECT_EQ(layer0[0].keyCode, 4);
+    EXPECT_EQ(layer0[0].macroValue, 11);
+    std::vector<KeyMapping> layer1;
+    ASSERT_EQ(m_target.ListKeyMappings(result.id, 1, layer1), 1);
+    EXPECT_EQ(layer1[0].macroValue, 13);
+}
+
 // A profile file with `keyItems` key items, then `macros` macroinfo entries
 // (ids 0, 1, ... unless `sameId`), the first with `firstSteps` steps and each
 // other with `otherSteps`.
