@@ -14,6 +14,7 @@ inline constexpr std::size_t kMaxCatalogueFileBytes = 4u << 20;  // config.xml
 inline constexpr std::size_t kMaxLayoutFileBytes = 4u << 20;     // layouts/*.xml
 inline constexpr std::size_t kMaxLanguageFileBytes = 4u << 20;   // language/*.lan
 inline constexpr std::size_t kMaxProfileFileBytes = 8u << 20;    // profile and macro files
+inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;   // settings.conf
 // Any other XML file read through XmlDocument::LoadFile.
 inline constexpr std::size_t kMaxXmlFileBytes = 4u << 20;
 
