@@ -232,6 +232,41 @@ TEST(StoreFile, UserPathIsComposedFromTheDataFolderAndDeviceName)
     ::unsetenv("XDG_DATA_HOME");
 }
 
+// The user is told when the model's file is another program's; the file stays.
+TEST(StoreFile, AForeignModelDatabaseIsNamedOnStandardError)
+{
+    TempFolder folder;
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1), 0);
+    SetDeviceName("Keltrane");
+    const std::string path = UserModelDatabasePath("K61");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        RawConnection raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_EQ(raw.Exec("CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');"), SQLITE_OK);
+    }
+    const std::string bytes = testing::ReadBytes(path);
+    ProfileStore store;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.OpenModelDatabase("K61"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
+    EXPECT_EQ(testing::ReadBytes(path), bytes);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StoreFile, ModelNamesCannotLeadOutOfTheDbFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"K61", "/d/db/K61_data_v1.db"},
+        {"../../x", "/d/db/_.._x_data_v1.db"},
+        {"..", "/d/db/_data_v1.db"},
+        {"a\\b/c", "/d/db/a_b_c_data_v1.db"},
+    };
+    for (const auto& [model, path] : cases)
+        EXPECT_EQ(ModelDatabasePath("/d", model), path) << model;
+}
+
 TEST(StoreFile, DeleteRemovesTheFileAndItsCompanions)
 {
     TempFolder folder;
