@@ -100,17 +100,13 @@ bool ReadMappings(XmlDocument& doc, std::vector<KeyMapping>& mappings) {
 
 // Loads the file and enters its root named `root`.
 ImportFailure OpenImportFile(XmlDocument& doc, const std::string& path, const char* root, std::string& reason) {
-    const platform::FileReadResult read = [&] {
-        std::string bytes;
-        platform::FileReadResult r = platform::ReadRegularFile(path, platform::kMaxProfileFileBytes, bytes);
-        if (r.ok()) doc.LoadBytes(bytes);
-        return r;
-    }();
+    std::string bytes;
+    const platform::FileReadResult read = platform::ReadRegularFile(path, platform::kMaxProfileFileBytes, bytes);
     if (!read.ok()) {
         reason = platform::DescribeReadError(read);
         return ImportFailure::FileUnreadable;
     }
-    if (!doc.IsWellFormed()) {
+    if (!doc.LoadBytes(bytes)) {
         reason = DescribeImportFailure(ImportFailure::NotWellFormed);
         return ImportFailure::NotWellFormed;
     }
