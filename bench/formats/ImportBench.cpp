@@ -62,16 +62,16 @@ long PeakRssKiB() {
     return usage.ru_maxrss;
 }
 
-// About 1 MB: 1024 keys, 64 macros of 200 steps each.
+// About 1 MB: 1024 keys, 70 macros of 200 steps each.
 std::string ProfileText() {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"Bench\"/><keyitems>";
     for (int key = 1; key <= keltrane::kMaxImportedKeyItems; ++key) {
         text += "<item fn_layer=\"0\" key_code=\"" + std::to_string(key) +
                 "\" layout_value=\"1\" layout_desc=\"Key\" macro_type=\"3\" macro_value=\"" +
-                std::to_string(500 + key % 64) + "\" macro_value2=\"0\" macro_value3=\"0\" macro_desc=\"Macro\"/>\r\n";
+                std::to_string(500 + key % 70) + "\" macro_value2=\"0\" macro_value3=\"0\" macro_desc=\"Macro\"/>\r\n";
     }
     text += "</keyitems>\r\n";
-    for (int m = 0; m < 64; ++m) {
+    for (int m = 0; m < 70; ++m) {
         text += "<macroinfo name=\"Macro " + std::to_string(m) + "\" macro_id=\"" + std::to_string(500 + m) +
                 "\" times=\"1\" type=\"1\" delaytime=\"5\"><macroitems>\r\n";
         for (int s = 0; s < 200; ++s) {
@@ -114,7 +114,7 @@ int main() {
     std::sort(parses.begin(), parses.end());
     std::printf("of which reading and checking the file: median %.1f ms\n", parses[parses.size() / 2]);
     std::sort(times.begin(), times.end());
-    std::printf("import of a %.2f MB profile file (1024 keys, 64 macros x 200 steps): median %.1f ms, max %.1f ms, "
+    std::printf("import of a %.2f MB profile file (1024 keys, 70 macros x 200 steps): median %.1f ms, max %.1f ms, "
                 "%ld transaction(s)\n",
                 static_cast<double>(fs::file_size(file)) / 1e6, times[times.size() / 2], times.back(), transactions);
 
