@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,14 @@ namespace fs = std::filesystem;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// CPU time of this thread: what the import costs, apart from waiting for a
+// processor on a busy machine.
+double ThreadCpuMilliseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 long PeakRssKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -92,14 +101,17 @@ int main() {
     std::ofstream(file, std::ios::binary) << ProfileText();
 
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     long transactions = 0;
     for (int run = 0; run < 7; ++run) {
         keltrane::ProfileStore store;
         store.OpenOrCreate((dir / ("target" + std::to_string(run) + ".db")).string());
         const long before = g_transactions;
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         const keltrane::ImportResult result = keltrane::ProfileFiles(store).ImportProfile(file, nullptr);
         times.push_back(Milliseconds(Clock::now() - start));
+        cpuTimes.push_back(ThreadCpuMilliseconds() - cpuStart);
         transactions = g_transactions - before;
         if (result.id <= 0) std::printf("import failed: %s\n", result.reason.c_str());
     }
@@ -114,9 +126,11 @@ int main() {
     std::sort(parses.begin(), parses.end());
     std::printf("of which reading and checking the file: median %.1f ms\n", parses[parses.size() / 2]);
     std::sort(times.begin(), times.end());
-    std::printf("import of a %.2f MB profile file (1024 keys, 70 macros x 200 steps): median %.1f ms, max %.1f ms, "
-                "%ld transaction(s)\n",
-                static_cast<double>(fs::file_size(file)) / 1e6, times[times.size() / 2], times.back(), transactions);
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("import of a %.2f MB profile file (1024 keys, 70 macros x 200 steps): median %.1f ms (CPU %.1f ms), "
+                "max %.1f ms, %ld transaction(s)\n",
+                static_cast<double>(fs::file_size(file)) / 1e6, times[times.size() / 2], cpuTimes[cpuTimes.size() / 2],
+                times.back(), transactions);
 
     // Endless and oversized inputs.
     const std::string fifo = (dir / "fifo.xml").string();
