@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/HidapiTransport.h"
+#include "platform/Realtime.h"
 
 namespace keltrane {
 
@@ -21,16 +22,12 @@ DeviceLink::DeviceLink(std::shared_ptr<HidTransport> transport)
 
 DeviceLink::~DeviceLink() {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_opened = true;
-  CloseAllLocked();
+  ReleaseHandlesLocked();
 }
 
 void DeviceLink::SetTransport(std::shared_ptr<HidTransport> transport) {
   std::lock_guard<std::mutex> guard(m_lock);
-  bool wasOpened = m_opened;
-  m_opened = true;
-  CloseAllLocked();
-  m_opened = wasOpened;
+  ReleaseHandlesLocked();
   m_currentType = 0;
   m_transport = std::move(transport);
   m_transportSet = true;
@@ -65,10 +62,7 @@ std::vector<CatalogueEntry> DeviceLink::Modes() const {
 
 void DeviceLink::Refresh() {
   std::lock_guard<std::mutex> guard(m_lock);
-  bool wasOpened = m_opened;
-  m_opened = true;
-  CloseAllLocked();
-  m_opened = wasOpened;
+  ReleaseHandlesLocked();
   if (!m_transportSet) {
     m_transport = std::make_shared<HidapiTransport>();
     m_transportSet = true;
@@ -121,6 +115,10 @@ void DeviceLink::CloseAll() {
 
 void DeviceLink::CloseAllLocked() {
   if (!m_opened) return;
+  ReleaseHandlesLocked();
+}
+
+void DeviceLink::ReleaseHandlesLocked() {
   m_records.clear();  // the handles close when the last user lets go of them
   m_lightChannel.reset();
   m_current.reset();
@@ -163,6 +161,14 @@ std::shared_ptr<HidHandle> DeviceLink::CurrentHandleLocked() {
     }
   }
   return nullptr;
+}
+
+std::shared_ptr<HidHandle> DeviceLink::CommandChannelLocked() {
+  return m_opened ? CurrentHandleLocked() : nullptr;
+}
+
+std::shared_ptr<HidHandle> DeviceLink::LightChannelLocked() {
+  return m_opened ? m_lightChannel : nullptr;
 }
 
 std::shared_ptr<HidHandle> DeviceLink::CurrentHandle() {
@@ -223,44 +229,33 @@ int DeviceLink::WriteOn(const std::shared_ptr<HidHandle>& handle, const OutputRe
   return r;
 }
 
-bool DeviceLink::WriteReport(const OutputReport& report) {
+bool DeviceLink::WriteWithRetry(ChannelLookup channel, const OutputReport& report, int retryPauseMs) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && !Pause(pause::kWriteRetry)) return false;
+    if (attempt == 1 && !Pause(retryPauseMs)) return false;
     std::lock_guard<std::mutex> guard(m_lock);
-    auto h = m_opened ? CurrentHandleLocked() : nullptr;
+    // Looked up again for the retry: the keyboard may have gone during the pause.
+    auto h = (this->*channel)();
     if (!h) return false;
     if (WriteOn(h, report) > 0) return true;
   }
   return false;
 }
 
-// Unlike a light write that claims success whenever the channel exists, this one
-// reports a packet that did not go out, so that a frame stops at its first failed
-// packet instead of spending a retry on every packet of a vanished keyboard.
+bool DeviceLink::WriteReport(const OutputReport& report) {
+  return WriteWithRetry(&DeviceLink::CommandChannelLocked, report, pause::kWriteRetry);
+}
+
+// A packet that did not go out is reported, so that a frame stops at its first
+// failed packet instead of spending a retry on every packet of a vanished keyboard.
 bool DeviceLink::WriteLightReport(const OutputReport& report) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && !Pause(pause::kWriteRetry)) return false;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_opened || !m_lightChannel) return false;
-    if (WriteOn(m_lightChannel, report) > 0) return true;
-  }
-  return false;
+  return WriteWithRetry(&DeviceLink::LightChannelLocked, report, pause::kWriteRetry);
 }
 
 bool DeviceLink::WriteData(const OutputPayload& payload) {
   OutputReport report{};
   report[0] = kOutputReportId;
   std::copy(payload.begin(), payload.end(), report.begin() + 1);
-  int last = -1;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && !Pause(pause::kWriteDataRetry)) return false;
-    std::lock_guard<std::mutex> guard(m_lock);
-    auto h = m_opened ? CurrentHandleLocked() : nullptr;
-    if (!h) return false;
-    last = WriteOn(h, report);
-    if (last > 0) return true;
-  }
-  return last > 0;
+  return WriteWithRetry(&DeviceLink::CommandChannelLocked, report, pause::kWriteDataRetry);
 }
 
 DeviceLink::Burst::Burst(DeviceLink& link) : m_link(link) {
@@ -284,7 +279,7 @@ bool DeviceLink::SendFeature(const FeatureReport& report) {
     std::unique_lock<std::mutex> lock(m_lock);
     auto self = std::this_thread::get_id();
     m_burstEnd.wait(lock, [&] { return m_burstDepth == 0 || m_burstOwner == self; });
-    if (!m_opened || !CurrentHandleLocked()) return false;
+    if (!CommandChannelLocked()) return false;
   }
   if (!Pause(pause::kFeature)) return false;
   SendFeatureChecked(report);
@@ -294,7 +289,7 @@ bool DeviceLink::SendFeature(const FeatureReport& report) {
 bool DeviceLink::SendFeatureChecked(const FeatureReport& report) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_burstDepth > 0 && m_burstOwner != std::this_thread::get_id()) return false;
-  auto h = m_opened ? CurrentHandleLocked() : nullptr;
+  auto h = CommandChannelLocked();
   if (!h) return false;
   if (h->SendFeatureReport(report.data(), report.size()) < 0) {
     m_lastError = h->LastError();
@@ -314,7 +309,7 @@ bool DeviceLink::ReadSlotTable(SlotTable& table, bool& complete) {
   Burst burst(*this);
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    auto h = m_opened ? CurrentHandleLocked() : nullptr;
+    auto h = CommandChannelLocked();
     if (!h) return false;
     FeatureReport request = protoB::EncodeSlotTableRequest();
     if (h->SendFeatureReport(request.data(), request.size()) < 0) m_lastError = h->LastError();
@@ -323,7 +318,7 @@ bool DeviceLink::ReadSlotTable(SlotTable& table, bool& complete) {
     FeatureReport buffer = protoB::EncodeSlotTableRequest();
     if (!Pause(pause::kFeature)) return false;
     std::lock_guard<std::mutex> guard(m_lock);
-    auto h = m_opened ? CurrentHandleLocked() : nullptr;
+    auto h = CommandChannelLocked();
     if (!h) return false;
     int got = h->GetFeatureReport(buffer.data(), buffer.size());
     if (got <= 0) {
@@ -345,7 +340,7 @@ bool DeviceLink::ReadSlotTable(SlotTable& table, bool& complete) {
 bool DeviceLink::ReadFirmwareVersion(int& version) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_opened || !CurrentHandleLocked()) return false;
+    if (!CommandChannelLocked()) return false;
   }
   Burst burst(*this);
   if (!Pause(pause::kFeature)) return false;
@@ -354,7 +349,7 @@ bool DeviceLink::ReadFirmwareVersion(int& version) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!Pause(pause::kFeature)) return true;
     std::lock_guard<std::mutex> guard(m_lock);
-    auto h = m_opened ? CurrentHandleLocked() : nullptr;
+    auto h = CommandChannelLocked();
     if (!h) break;
     answer[0] = kFeatureReportId;
     if (h->GetFeatureReport(answer.data(), answer.size()) < 0) m_lastError = h->LastError();
@@ -365,28 +360,15 @@ bool DeviceLink::ReadFirmwareVersion(int& version) {
 }
 
 bool DeviceLink::Pause(int ms) {
-  std::unique_lock<std::mutex> lock(m_pauseLock);
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  return !m_pauseWake.wait_until(lock, until, [this] { return m_interrupted; });
+  return platform::SleepUntil(until, [this] { return m_interrupted.load(); });
 }
 
-void DeviceLink::Interrupt() {
-  {
-    std::lock_guard<std::mutex> guard(m_pauseLock);
-    m_interrupted = true;
-  }
-  m_pauseWake.notify_all();
-}
+void DeviceLink::Interrupt() { m_interrupted.store(true); }
 
-void DeviceLink::ClearInterrupt() {
-  std::lock_guard<std::mutex> guard(m_pauseLock);
-  m_interrupted = false;
-}
+void DeviceLink::ClearInterrupt() { m_interrupted.store(false); }
 
-bool DeviceLink::Interrupted() const {
-  std::lock_guard<std::mutex> guard(m_pauseLock);
-  return m_interrupted;
-}
+bool DeviceLink::Interrupted() const { return m_interrupted.load(); }
 
 std::string DeviceLink::LastError() const {
   std::lock_guard<std::mutex> guard(m_lock);

@@ -3,6 +3,7 @@
 // operations with their pauses and retries.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -34,9 +35,9 @@ struct DeviceRecord {
 
 // Thread use: the catalogue reader adds filters on the main thread before the
 // worker starts; everything else runs on the device worker, except the music
-// level (audio thread). Unlike a link without a lock, every member here is
-// guarded by m_lock so that a detection step on the worker can never free a
-// handle that another thread is writing to. Pauses are taken outside the lock.
+// level (audio thread). Every member is guarded by m_lock so that a detection
+// step on the worker can never free a handle that another thread is writing to.
+// Pauses are taken outside the lock.
 class DeviceLink {
  public:
   // The process-wide link, created on first use with the hidapi transport.
@@ -118,10 +119,11 @@ class DeviceLink {
   // could not be sent.
   bool ReadFirmwareVersion(int& version);
 
-  // Waits `ms` milliseconds on the steady clock. Returns false at once (or early)
-  // when the link has been interrupted, so that long operations end promptly.
+  // Waits `ms` milliseconds on the monotonic clock, the one place the keyboard's
+  // pauses are slept. Returns false at once (or within 20 ms) when the link has been
+  // interrupted, so that long operations end promptly.
   bool Pause(int ms);
-  // Wakes every pause and makes later pauses fail until ClearInterrupt.
+  // Ends every pause and makes later pauses fail until ClearInterrupt.
   void Interrupt();
   void ClearInterrupt();
   bool Interrupted() const;
@@ -145,9 +147,25 @@ class DeviceLink {
   };
 
  private:
+  // A channel as found under m_lock; null when the link is not opened or the
+  // channel is missing.
+  using ChannelLookup = std::shared_ptr<HidHandle> (DeviceLink::*)();
+
   std::shared_ptr<HidHandle> CurrentHandleLocked();
+  // The current handle while the link is opened.
+  std::shared_ptr<HidHandle> CommandChannelLocked();
+  // The light channel while the link is opened.
+  std::shared_ptr<HidHandle> LightChannelLocked();
+  // CloseAll's work when the link is opened.
   void CloseAllLocked();
+  // Lets go of every record, the light channel and the current handle, whether
+  // or not the link is opened.
+  void ReleaseHandlesLocked();
   int WriteOn(const std::shared_ptr<HidHandle>& handle, const OutputReport& report);
+  // Writes the report on the channel, and once more after `retryPauseMs` when the
+  // first write fails. False when there is no channel, the pause is interrupted
+  // or neither write went out.
+  bool WriteWithRetry(ChannelLookup channel, const OutputReport& report, int retryPauseMs);
 
   mutable std::mutex m_lock;  // guards every member below
   std::shared_ptr<HidTransport> m_transport;
@@ -163,9 +181,7 @@ class DeviceLink {
   int m_burstDepth = 0;
   std::condition_variable m_burstEnd;  // waits on m_lock
 
-  mutable std::mutex m_pauseLock;  // guards m_interrupted
-  std::condition_variable m_pauseWake;
-  bool m_interrupted = false;
+  std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace keltrane

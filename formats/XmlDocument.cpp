@@ -5,6 +5,7 @@
 #include "base/TextCodec.h"
 #include "formats/XmlEncoding.h"
 #include "formats/XmlEntities.h"
+#include "platform/FileRead.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ struct AttributeSpan {
 };
 
 // Steps through the attributes of a start tag between the tag name and the
-// closing '>' (or "/>"). Quoted text is skipped as a whole, as the parser does.
+// closing '>' (or "/>"). Quoted text is skipped as a whole, as Parse does.
 class AttributeScanner {
 public:
     AttributeScanner(const char* text, std::size_t from, std::size_t limit)
@@ -293,20 +294,25 @@ struct XmlDocument::Impl {
         return h;
     }
 
+    // What the parse carries from one piece of markup to the next: the open
+    // elements, innermost last (entry 0 is the document), and how many
+    // top-level elements it has met.
+    struct ParseState {
+        std::vector<Handle> open{0};
+        std::size_t roots = 0;
+    };
+
+    // Returned by the markup readers below when the rest of the text cannot
+    // be parsed.
+    static constexpr std::size_t kStopParse = std::string_view::npos;
+
     // Builds the element index in one pass. Open elements are kept on an
     // explicit stack, so nesting depth costs heap, never call stack.
     void Parse() {
-        ++version;
-        nodes.clear();
-        nodes.reserve(text.size() / 64 + 8);
-        nodes.emplace_back();
-        nodes[0].end = nodes[0].endStart = static_cast<std::uint32_t>(text.size());
-        parseFlags = 0;
+        ClearIndex();
+        ParseState state;
         const char* p = text.data();
         const std::size_t n = text.size();
-        const std::string_view sv(text);
-        std::vector<Handle> open{0};
-        std::size_t roots = 0;
         bool first = true;
         std::size_t i = 0;
         while (i < n) {
@@ -315,145 +321,212 @@ struct XmlDocument::Impl {
             i = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
             const std::uint32_t tagSyntax = first ? kFirstTagSyntax : kTagSyntax;
             first = false;
-            if (i + 1 >= n) {
-                parseFlags |= tagSyntax;
-                break;
-            }
-            const char c = p[i + 1];
-            if (c == '/') {
-                // End tag.
-                std::size_t nameStart = i + 2;
-                std::size_t k = nameStart;
-                while (k < n && !kNameStop[static_cast<unsigned char>(p[k])]) ++k;
-                const void* gt = std::memchr(p + k, '>', n - k);
-                if (!gt) {
-                    parseFlags |= tagSyntax;
-                    break;
-                }
-                std::size_t after = static_cast<std::size_t>(static_cast<const char*>(gt) - p) + 1;
-                std::size_t nameLen = k - nameStart;
-                std::size_t match = 0;
-                for (std::size_t s = open.size(); s > 1 && open.size() - s < kMaxEndTagSearch; --s) {
-                    if (NameEquals(open[s - 1], p + nameStart, nameLen)) {
-                        match = s - 1;
-                        break;
-                    }
-                }
-                if (match == 0) {
-                    parseFlags |= kLoneEndTag;
-                } else {
-                    while (open.size() - 1 > match) {
-                        Node& u = nodes[open.back()];
-                        u.endStart = u.end = static_cast<std::uint32_t>(i);
-                        parseFlags |= kUnendedStartTag;
-                        open.pop_back();
-                    }
-                    Node& e = nodes[open.back()];
-                    e.endStart = static_cast<std::uint32_t>(i);
-                    e.end = static_cast<std::uint32_t>(after);
-                    open.pop_back();
-                }
-                i = after;
-            } else if (c == '?') {
-                std::size_t end = sv.find("?>", i + 2);
-                if (end == std::string_view::npos) {
-                    parseFlags |= tagSyntax;
-                    break;
-                }
-                i = end + 2;
-            } else if (c == '!') {
-                if (sv.compare(i, 4, "<!--") == 0) {
-                    std::size_t end = sv.find("-->", i + 4);
-                    if (end == std::string_view::npos) {
-                        parseFlags |= kCommentTagSyntax;
-                        break;
-                    }
-                    i = end + 3;
-                } else if (sv.compare(i, 9, "<![CDATA[") == 0) {
-                    std::size_t end = sv.find("]]>", i + 9);
-                    if (end == std::string_view::npos) {
-                        parseFlags |= kCdataSectionSyntax;
-                        break;
-                    }
-                    if (open.size() == 1) parseFlags |= kCdataSectionSyntax;  // outside the root
-                    i = end + 3;
-                } else if (sv.compare(i, 9, "<!DOCTYPE") == 0) {
-                    std::size_t end = DoctypeEnd(i + 9);
-                    if (end == std::string_view::npos) {
-                        parseFlags |= kDoctypeTagSyntax;
-                        break;
-                    }
-                    if (roots > 0) parseFlags |= kDoctypeTagSyntax;  // must precede the root
-                    i = end + 1;
-                } else {
-                    parseFlags |= kExclamationTagSyntax;
-                    const void* gt = std::memchr(p + i + 2, '>', n - i - 2);
-                    if (!gt) break;
-                    i = static_cast<std::size_t>(static_cast<const char*>(gt) - p) + 1;
-                }
-            } else if (!kNameStop[static_cast<unsigned char>(c)]) {
-                // Start tag: the name, then anything up to the '>' outside quotes.
-                std::size_t k = i + 1;
-                while (k < n && !kNameStop[static_cast<unsigned char>(p[k])]) ++k;
-                std::size_t nameLen = k - i - 1;
-                std::size_t j = k;
-                bool broken = false;
-                while (j < n) {
-                    char ch = p[j];
-                    if (ch == '>') break;
-                    if (ch == '"' || ch == '\'') {
-                        const void* q = j + 1 < n ? std::memchr(p + j + 1, ch, n - j - 1) : nullptr;
-                        if (!q) {
-                            j = n;
-                            break;
-                        }
-                        j = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
-                        continue;
-                    }
-                    if (ch == '<') {
-                        broken = true;
-                        break;
-                    }
-                    ++j;
-                }
-                if (j >= n) {
-                    parseFlags |= tagSyntax;
-                    break;
-                }
-                if (broken) {
-                    // A '<' inside the tag: drop the tag, go on from that '<'.
-                    parseFlags |= tagSyntax;
-                    i = j;
-                    continue;
-                }
-                Handle parent = open.back();
-                if (parent == 0 && ++roots > 1) parseFlags |= kRootHasSibling;
-                Handle h = Link(parent, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(nameLen));
-                Node& e = nodes[h];
-                e.tagEnd = static_cast<std::uint32_t>(j + 1);
-                if (p[j - 1] == '/' && j - 1 >= k) {
-                    e.flags = kEmptyTag;
-                    e.endStart = e.end = e.tagEnd;
-                } else {
-                    open.push_back(h);
-                }
-                i = j + 1;
-            } else {
-                // '<' followed by blank or another character that cannot start a tag.
-                parseFlags |= tagSyntax;
-                ++i;
-            }
+            i = ParseMarkup(i, tagSyntax, state);
+            if (i == kStopParse) break;
         }
-        while (open.size() > 1) {
-            Node& u = nodes[open.back()];
-            u.endStart = u.end = static_cast<std::uint32_t>(n);
-            parseFlags |= kUnendedStartTag;
-            open.pop_back();
-        }
-        if (roots == 0) parseFlags |= kNoRootElement;
+        CloseOpenElements(state.open, 1, n);
+        if (state.roots == 0) parseFlags |= kNoRootElement;
         wellFormed = parseFlags == 0;
         for (const auto& [flag, word] : kParseWords)
             if (parseFlags & flag) AddWord(word);
+    }
+
+    // Empties the index down to the document entry, which spans the whole text.
+    void ClearIndex() {
+        ++version;
+        nodes.clear();
+        nodes.reserve(text.size() / 64 + 8);
+        nodes.emplace_back();
+        nodes[0].end = nodes[0].endStart = static_cast<std::uint32_t>(text.size());
+        parseFlags = 0;
+    }
+
+    // Reads the markup that starts with the '<' at `i`; returns where the
+    // parse goes on, or kStopParse. `tagSyntax` is the flag a broken tag sets
+    // (the first tag of the text has its own). Inlined into the parse loop,
+    // like ParseStartTag: both run for every tag, and a call each costs the
+    // parse several percent.
+    [[gnu::always_inline]] std::size_t ParseMarkup(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
+        if (i + 1 >= text.size()) {
+            parseFlags |= tagSyntax;
+            return kStopParse;
+        }
+        const char c = text[i + 1];
+        if (c == '/') return ParseEndTag(i, tagSyntax, state.open);
+        if (c == '?') return SkipProcessingInstruction(i, tagSyntax);
+        if (c == '!') return SkipExclamationMarkup(i, state);
+        if (!kNameStop[static_cast<unsigned char>(c)]) return ParseStartTag(i, tagSyntax, state);
+        // '<' followed by blank or another character that cannot start a tag.
+        parseFlags |= tagSyntax;
+        return i + 1;
+    }
+
+    // Just after the tag name that starts at `from`.
+    std::size_t NameEnd(std::size_t from) const {
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::size_t k = from;
+        while (k < n && !kNameStop[static_cast<unsigned char>(p[k])]) ++k;
+        return k;
+    }
+
+    // Ends the open elements above the first `keep` at offset `at`: they
+    // have no end tag of their own, so their content runs up to there.
+    void CloseOpenElements(std::vector<Handle>& open, std::size_t keep, std::size_t at) {
+        while (open.size() > keep) {
+            Node& u = nodes[open.back()];
+            u.endStart = u.end = static_cast<std::uint32_t>(at);
+            parseFlags |= kUnendedStartTag;
+            open.pop_back();
+        }
+    }
+
+    // Index in `open` of the innermost open element named like the end tag
+    // whose name is p[nameStart, nameStart + nameLen); 0 when none is found
+    // within kMaxEndTagSearch levels.
+    std::size_t FindOpenElement(const std::vector<Handle>& open, std::size_t nameStart,
+                                std::size_t nameLen) const {
+        for (std::size_t s = open.size(); s > 1 && open.size() - s < kMaxEndTagSearch; --s) {
+            if (NameEquals(open[s - 1], text.data() + nameStart, nameLen)) return s - 1;
+        }
+        return 0;
+    }
+
+    // "</name>" at `i`: closes the matching open element and any left open
+    // inside it; an end tag without one is noted and passed over.
+    std::size_t ParseEndTag(std::size_t i, std::uint32_t tagSyntax, std::vector<Handle>& open) {
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        const std::size_t nameStart = i + 2;
+        const std::size_t k = NameEnd(nameStart);
+        const void* gt = std::memchr(p + k, '>', n - k);
+        if (!gt) {
+            parseFlags |= tagSyntax;
+            return kStopParse;
+        }
+        const std::size_t after = static_cast<std::size_t>(static_cast<const char*>(gt) - p) + 1;
+        const std::size_t match = FindOpenElement(open, nameStart, k - nameStart);
+        if (match == 0) {
+            parseFlags |= kLoneEndTag;
+        } else {
+            CloseOpenElements(open, match + 1, i);
+            Node& e = nodes[open.back()];
+            e.endStart = static_cast<std::uint32_t>(i);
+            e.end = static_cast<std::uint32_t>(after);
+            open.pop_back();
+        }
+        return after;
+    }
+
+    // "<?...?>" at `i`: the XML declaration or a processing instruction, which
+    // the index does not keep.
+    std::size_t SkipProcessingInstruction(std::size_t i, std::uint32_t tagSyntax) {
+        const std::size_t end = std::string_view(text).find("?>", i + 2);
+        if (end == std::string_view::npos) {
+            parseFlags |= tagSyntax;
+            return kStopParse;
+        }
+        return end + 2;
+    }
+
+    // "<!" at `i`: a comment, a CDATA section, the document type declaration,
+    // or something unknown that is skipped up to its '>'.
+    std::size_t SkipExclamationMarkup(std::size_t i, const ParseState& state) {
+        const std::string_view sv(text);
+        if (sv.compare(i, 4, "<!--") == 0) return SkipComment(i);
+        if (sv.compare(i, 9, "<![CDATA[") == 0) return SkipCdataSection(i, state.open.size() > 1);
+        if (sv.compare(i, 9, "<!DOCTYPE") == 0) return SkipDoctype(i, state.roots > 0);
+        parseFlags |= kExclamationTagSyntax;
+        const void* gt = std::memchr(text.data() + i + 2, '>', text.size() - i - 2);
+        if (!gt) return kStopParse;
+        return static_cast<std::size_t>(static_cast<const char*>(gt) - text.data()) + 1;
+    }
+
+    std::size_t SkipComment(std::size_t i) {
+        const std::size_t end = std::string_view(text).find("-->", i + 4);
+        if (end == std::string_view::npos) {
+            parseFlags |= kCommentTagSyntax;
+            return kStopParse;
+        }
+        return end + 3;
+    }
+
+    // A CDATA section is character content, so it belongs inside the root.
+    std::size_t SkipCdataSection(std::size_t i, bool insideElement) {
+        const std::size_t end = std::string_view(text).find("]]>", i + 9);
+        if (end == std::string_view::npos) {
+            parseFlags |= kCdataSectionSyntax;
+            return kStopParse;
+        }
+        if (!insideElement) parseFlags |= kCdataSectionSyntax;
+        return end + 3;
+    }
+
+    // The document type declaration must come before the root element.
+    std::size_t SkipDoctype(std::size_t i, bool afterRoot) {
+        const std::size_t end = DoctypeEnd(i + 9);
+        if (end == std::string_view::npos) {
+            parseFlags |= kDoctypeTagSyntax;
+            return kStopParse;
+        }
+        if (afterRoot) parseFlags |= kDoctypeTagSyntax;
+        return end + 1;
+    }
+
+    // Offset of the '>' that closes a start tag whose name ends at `from`,
+    // passing over quoted attribute values; the text's size when the tag is
+    // not closed. `broken` is set, and the offset is that of the '<', when a
+    // '<' comes first.
+    std::size_t StartTagClose(std::size_t from, bool& broken) const {
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::size_t j = from;
+        broken = false;
+        while (j < n) {
+            char ch = p[j];
+            if (ch == '>') return j;
+            if (ch == '"' || ch == '\'') {
+                const void* q = j + 1 < n ? std::memchr(p + j + 1, ch, n - j - 1) : nullptr;
+                if (!q) return n;
+                j = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
+                continue;
+            }
+            if (ch == '<') {
+                broken = true;
+                return j;
+            }
+            ++j;
+        }
+        return n;
+    }
+
+    // "<name ...>" or "<name .../>" at `i`: a new element under the innermost
+    // open one, which stays open until its end tag unless it is empty.
+    [[gnu::always_inline]] std::size_t ParseStartTag(std::size_t i, std::uint32_t tagSyntax, ParseState& state) {
+        const std::size_t k = NameEnd(i + 1);
+        bool broken = false;
+        const std::size_t j = StartTagClose(k, broken);
+        if (j >= text.size()) {
+            parseFlags |= tagSyntax;
+            return kStopParse;
+        }
+        if (broken) {
+            // A '<' inside the tag: drop the tag, go on from that '<'.
+            parseFlags |= tagSyntax;
+            return j;
+        }
+        Handle parent = state.open.back();
+        if (parent == 0 && ++state.roots > 1) parseFlags |= kRootHasSibling;
+        Handle h = Link(parent, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k - i - 1));
+        Node& e = nodes[h];
+        e.tagEnd = static_cast<std::uint32_t>(j + 1);
+        if (text[j - 1] == '/' && j - 1 >= k) {
+            e.flags = kEmptyTag;
+            e.endStart = e.end = e.tagEnd;
+        } else {
+            state.open.push_back(h);
+        }
+        return j + 1;
     }
 
     // Offset of the '>' that closes a document type declaration whose keyword
@@ -544,6 +617,9 @@ struct XmlDocument::Impl {
         return std::string(std::min(levels, kMaxIndentLevels) * 2, ' ');
     }
 
+    // Appends "<name/>" at the current level: after the main position, or as
+    // the first element of the level when there is none. The text is indented
+    // two spaces per level with a line break before each element.
     bool AddElement(std::string_view name) {
         if (!IsWritableName(name)) return false;
         const Handle parent = parentPos;
@@ -556,83 +632,20 @@ struct XmlDocument::Impl {
         if (text.size() + tag.size() + 2 * indent.size() + name.size() + 16 > kMaxTextSize)
             return false;
 
-        std::size_t newStart = 0;
         Handle h = static_cast<Handle>(nodes.size());
         nodes.emplace_back();
-        // nodes may have moved: take references only after emplace_back.
+        // nodes may have moved: the helpers take references only after emplace_back.
+        std::size_t newStart = 0;
         if (main != 0) {
-            // Next sibling after the main position.
-            std::string ins = kLineBreak + indent + tag;
-            std::size_t pos = nodes[main].end;
-            text.insert(pos, ins);
-            ShiftFollowing(main, static_cast<std::int64_t>(ins.size()));
-            newStart = pos + kLineBreakSize + indent.size();
-            Handle next = nodes[main].next;
-            nodes[h].prev = main;
-            nodes[h].next = next;
-            nodes[main].next = h;
-            if (next) {
-                nodes[next].prev = h;
-            } else {
-                nodes[parent].lastChild = h;
-            }
+            newStart = InsertAfterSibling(parent, main, h, tag, indent);
         } else if (Handle first = nodes[parent].firstChild; first != 0) {
-            // First element of a level that already has elements.
-            std::string ins = tag + kLineBreak + indent;
-            std::size_t pos = nodes[first].start;
-            text.insert(pos, ins);
-            ShiftSubtree(first, static_cast<std::int64_t>(ins.size()));
-            ShiftFollowing(first, static_cast<std::int64_t>(ins.size()));
-            newStart = pos;
-            nodes[h].next = first;
-            nodes[first].prev = h;
-            nodes[parent].firstChild = h;
+            newStart = InsertBeforeFirst(parent, first, h, tag, indent);
         } else if (parent == 0) {
-            // The first element of the document goes at its end.
-            std::string ins;
-            if (!text.empty() && text.back() != '\n') ins = kLineBreak;
-            ins += tag + kLineBreak;
-            std::size_t pos = text.size();
-            text.append(ins);
-            Move(nodes[0].endStart, static_cast<std::int64_t>(ins.size()));
-            Move(nodes[0].end, static_cast<std::int64_t>(ins.size()));
-            newStart = pos + ins.size() - tag.size() - kLineBreakSize;
-            nodes[0].firstChild = nodes[0].lastChild = h;
+            newStart = AppendFirstTopLevel(h, tag);
+        } else if (nodes[parent].flags & kEmptyTag) {
+            newStart = OpenEmptyParent(parent, h, tag, indent, Indent(depth - 1));
         } else {
-            // First child of an element that has none yet.
-            Node& pn = nodes[parent];
-            const std::string outer = Indent(depth - 1);
-            if (pn.flags & kEmptyTag) {
-                // "<p/>" becomes "<p>" child "</p>".
-                std::string pname(NameOf(parent));
-                std::string ins = ">" + (kLineBreak + indent) + tag + kLineBreak + outer + "</" + pname + ">";
-                // Every '/' before the '>' goes, or "<p//>" would stay self-closing.
-                std::size_t pos = pn.tagEnd - 2;
-                while (pos > pn.start + 1 + pn.nameLen && text[pos - 1] == '/') --pos;
-                const std::size_t removed = pn.tagEnd - pos;
-                text.replace(pos, removed, ins);
-                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(removed);
-                pn.flags &= static_cast<std::uint8_t>(~kEmptyTag);
-                pn.tagEnd = static_cast<std::uint32_t>(pos + 1);
-                pn.end = static_cast<std::uint32_t>(pos + ins.size());
-                pn.endStart = static_cast<std::uint32_t>(pn.end - pname.size() - 3);
-                newStart = pos + 1 + kLineBreakSize + indent.size();
-                ShiftFollowing(parent, delta);
-            } else {
-                // Blank content is replaced, other content is kept before the child.
-                std::size_t from = pn.tagEnd;
-                std::size_t to = pn.endStart;
-                bool blank = std::all_of(text.begin() + from, text.begin() + to, IsSpace);
-                if (!blank) from = to;
-                std::string ins = kLineBreak + indent + tag + kLineBreak + outer;
-                text.replace(from, to - from, ins);
-                std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(to - from);
-                Move(pn.endStart, delta);
-                Move(pn.end, delta);
-                newStart = from + kLineBreakSize + indent.size();
-                ShiftFollowing(parent, delta);
-            }
-            nodes[parent].firstChild = nodes[parent].lastChild = h;
+            newStart = InsertIntoContent(parent, h, tag, indent, Indent(depth - 1));
         }
         ++version;
         Node& n = nodes[h];
@@ -644,6 +657,97 @@ struct XmlDocument::Impl {
         mainPos = h;
         childPos = 0;
         return true;
+    }
+
+    // The next sibling of element `main`, on its own line. Returns where the
+    // new element's tag starts; the helpers below do the same.
+    std::size_t InsertAfterSibling(Handle parent, Handle main, Handle h, const std::string& tag,
+                                   const std::string& indent) {
+        std::string ins = kLineBreak + indent + tag;
+        std::size_t pos = nodes[main].end;
+        text.insert(pos, ins);
+        ShiftFollowing(main, static_cast<std::int64_t>(ins.size()));
+        Handle next = nodes[main].next;
+        nodes[h].prev = main;
+        nodes[h].next = next;
+        nodes[main].next = h;
+        if (next) {
+            nodes[next].prev = h;
+        } else {
+            nodes[parent].lastChild = h;
+        }
+        return pos + kLineBreakSize + indent.size();
+    }
+
+    // The new first element of a level that already has `first`.
+    std::size_t InsertBeforeFirst(Handle parent, Handle first, Handle h, const std::string& tag,
+                                  const std::string& indent) {
+        std::string ins = tag + kLineBreak + indent;
+        std::size_t pos = nodes[first].start;
+        text.insert(pos, ins);
+        ShiftSubtree(first, static_cast<std::int64_t>(ins.size()));
+        ShiftFollowing(first, static_cast<std::int64_t>(ins.size()));
+        nodes[h].next = first;
+        nodes[first].prev = h;
+        nodes[parent].firstChild = h;
+        return pos;
+    }
+
+    // The first element of the document, at its end on a line of its own.
+    std::size_t AppendFirstTopLevel(Handle h, const std::string& tag) {
+        std::string ins;
+        if (!text.empty() && text.back() != '\n') ins = kLineBreak;
+        ins += tag + kLineBreak;
+        std::size_t pos = text.size();
+        text.append(ins);
+        Move(nodes[0].endStart, static_cast<std::int64_t>(ins.size()));
+        Move(nodes[0].end, static_cast<std::int64_t>(ins.size()));
+        nodes[0].firstChild = nodes[0].lastChild = h;
+        return pos + ins.size() - tag.size() - kLineBreakSize;
+    }
+
+    // The first child of an empty-element tag: "<p/>" becomes "<p>" child "</p>",
+    // the end tag indented by `outer`.
+    std::size_t OpenEmptyParent(Handle parent, Handle h, const std::string& tag,
+                                const std::string& indent, const std::string& outer) {
+        Node& pn = nodes[parent];
+        std::string pname(NameOf(parent));
+        std::string ins;
+        ins.reserve(indent.size() + tag.size() + outer.size() + pname.size() + 2 * kLineBreakSize + 4);
+        ins.append(">").append(kLineBreak).append(indent).append(tag).append(kLineBreak);
+        ins.append(outer).append("</").append(pname).append(">");
+        // Every '/' before the '>' goes, or "<p//>" would stay self-closing.
+        std::size_t pos = pn.tagEnd - 2;
+        while (pos > pn.start + 1 + pn.nameLen && text[pos - 1] == '/') --pos;
+        const std::size_t removed = pn.tagEnd - pos;
+        text.replace(pos, removed, ins);
+        std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(removed);
+        pn.flags &= static_cast<std::uint8_t>(~kEmptyTag);
+        pn.tagEnd = static_cast<std::uint32_t>(pos + 1);
+        pn.end = static_cast<std::uint32_t>(pos + ins.size());
+        pn.endStart = static_cast<std::uint32_t>(pn.end - pname.size() - 3);
+        ShiftFollowing(parent, delta);
+        pn.firstChild = pn.lastChild = h;
+        return pos + 1 + kLineBreakSize + indent.size();
+    }
+
+    // The first child of an element with start and end tag: blank content is
+    // replaced, other content is kept before the child.
+    std::size_t InsertIntoContent(Handle parent, Handle h, const std::string& tag,
+                                  const std::string& indent, const std::string& outer) {
+        Node& pn = nodes[parent];
+        std::size_t from = pn.tagEnd;
+        std::size_t to = pn.endStart;
+        bool blank = std::all_of(text.begin() + from, text.begin() + to, IsSpace);
+        if (!blank) from = to;
+        std::string ins = kLineBreak + indent + tag + kLineBreak + outer;
+        text.replace(from, to - from, ins);
+        std::int64_t delta = static_cast<std::int64_t>(ins.size()) - static_cast<std::int64_t>(to - from);
+        Move(pn.endStart, delta);
+        Move(pn.end, delta);
+        ShiftFollowing(parent, delta);
+        pn.firstChild = pn.lastChild = h;
+        return from + kLineBreakSize + indent.size();
     }
 
     bool SetAttribute(std::string_view name, std::string_view value) {
@@ -716,32 +820,16 @@ XmlDocument::XmlDocument() : m_impl(new Impl) { m_impl->result.clear(); }
 
 XmlDocument::~XmlDocument() { delete m_impl; }
 
-bool XmlDocument::LoadFile(const std::string& path) {
+bool XmlDocument::LoadFile(const std::string& path, std::size_t maxBytes) {
     m_impl->result.clear();
     std::string bytes;
-    bool readOk = false;
-    int err = 0;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (bytes.size() + got > kMaxTextSize) {
-                err = EFBIG;
-                break;
-            }
-            bytes.append(buffer, got);
-        }
-        if (err == 0 && std::ferror(f)) err = errno ? errno : EIO;
-        readOk = err == 0;
-        std::fclose(f);
-    } else {
-        err = errno;
-    }
-    if (!readOk) {
+    const platform::FileReadResult read =
+        platform::ReadRegularFile(path, std::min(maxBytes, kMaxTextSize), bytes);
+    if (!read.ok()) {
         m_impl->Replace(std::string());
         m_impl->result.clear();
         m_impl->AddWord("file_error");
-        m_impl->AddWord(std::strerror(err));
+        m_impl->AddWord(platform::DescribeReadError(read));
         return false;
     }
     return LoadBytes(bytes);

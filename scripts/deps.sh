@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   # program libraries
@@ -22,6 +22,9 @@ PACKAGES=(
   python3 python3-cairo
   # services and tools the tests start
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils imagemagick
+  # realtime priority for the loaded benchmarks: a system bus, RealtimeKit and
+  # the policy service it asks
+  dbus rtkit polkitd
 )
 
 missing=()

@@ -93,6 +93,38 @@ TEST(Discovery, UnpluggedKeyboardLeavesTheListEmpty) {
   EXPECT_FALSE(rig.link.HasLightChannel());
 }
 
+// Refresh and SetTransport let go of every handle they replace, also while the
+// link is closed, and leave the opened state as it was.
+TEST(Discovery, RefreshAndSetTransportReleaseTheOldHandlesOpenedOrNot) {
+  for (bool opened : {false, true}) {
+    SCOPED_TRACE(opened);
+    SimRig rig;
+    rig.Plug(K7Wired());
+    rig.link.SetOpened(opened);
+    rig.link.Refresh();
+    rig.link.SetCurrentType(201);
+    std::weak_ptr<HidHandle> first = rig.link.CurrentHandle();  // also fills the cache
+    ASSERT_FALSE(first.expired());
+
+    rig.link.Refresh();  // replaces the records, never adds to them
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(rig.link.Opened(), opened);
+    std::vector<DeviceRecord> records;
+    ASSERT_TRUE(rig.link.RecordsOfCurrentType(records));
+    ASSERT_EQ(records.size(), 1u);
+    std::weak_ptr<HidHandle> second = records[0].handle;
+    records.clear();
+    rig.link.CurrentHandle();
+    EXPECT_TRUE(rig.link.HasLightChannel());
+
+    rig.link.SetTransport(std::make_shared<sim::EmulatorTransport>());
+    EXPECT_TRUE(second.expired());
+    EXPECT_FALSE(rig.link.HasLightChannel());
+    EXPECT_EQ(rig.link.Opened(), opened);
+    EXPECT_EQ(rig.link.CurrentType(), 0);
+  }
+}
+
 TEST(Transport, EveryOperationFailsWhileClosedOrWithoutHandle) {
   SimRig rig;
   auto k = rig.Plug(K3Wired());
@@ -112,27 +144,59 @@ TEST(Transport, EveryOperationFailsWhileClosedOrWithoutHandle) {
   EXPECT_TRUE(k->Reports().empty());
 }
 
+// The three writers: which one a case calls.
+enum class Writer { Report, Data, Light };
+
+bool WriteWith(DeviceLink& link, Writer writer) {
+  switch (writer) {
+    case Writer::Report: return link.WriteReport(protoA::EncodeFactoryReset());
+    case Writer::Data: return link.WriteData(protoB::EncodeFactoryResetWireless1());
+    case Writer::Light: return link.WriteLightReport(protoA::EncodeFramePackets(ColourBufferA{})[0]);
+  }
+  return false;
+}
+
 TEST(Transport, FailedWritesAreRetriedOnceAfterTheirPause) {
   struct Case {
-    bool data;
+    Writer writer;
     double pauseMs;
-  } cases[] = {{false, 10}, {true, 32}};
+    int interfaceNumber;
+  } cases[] = {{Writer::Report, 10, 1}, {Writer::Data, 32, 1}, {Writer::Light, 10, 3}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.writer));
     SimRig rig;
     auto k = rig.Plug(K7Wired());
     rig.Open();
     sim::FailureMode refuse;
     refuse.refuseWrites = true;
     k->SetFailure(refuse);
-    bool ok = c.data ? rig.link.WriteData(protoB::EncodeFactoryResetWireless1())
-                     : rig.link.WriteReport(protoA::EncodeFactoryReset());
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(WriteWith(rig.link, c.writer));
     auto w = Writes(*k);
     ASSERT_EQ(w.size(), 2u);
     EXPECT_FALSE(w[1].accepted);
     EXPECT_GE(GapMs(w[0], w[1]), c.pauseMs);
     EXPECT_EQ(w[0].bytes, w[1].bytes);
     EXPECT_EQ(w[0].bytes.size(), 65u);
+    EXPECT_EQ(w[0].interfaceNumber, c.interfaceNumber);
+    EXPECT_EQ(w[1].interfaceNumber, c.interfaceNumber);
+
+    // A retry that goes out makes the write a success.
+    k->ClearReports();
+    sim::FailureMode refuseOnce;
+    refuseOnce.refuseNextWrites = 1;
+    k->SetFailure(refuseOnce);
+    EXPECT_TRUE(WriteWith(rig.link, c.writer));
+    w = Writes(*k);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_FALSE(w[0].accepted);
+    EXPECT_TRUE(w[1].accepted);
+
+    // An interrupted link does not wait for the retry: one write, then false.
+    k->ClearReports();
+    k->SetFailure(refuse);
+    rig.link.Interrupt();
+    EXPECT_FALSE(WriteWith(rig.link, c.writer));
+    EXPECT_EQ(Writes(*k).size(), 1u);
   }
 }
 

@@ -1,5 +1,7 @@
 // Input routing, notifications, focus, factory, repaint areas and timers of LumoUI windows.
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "ToolkitFixture.h"
 
@@ -41,6 +43,27 @@ class Probe : public MControlFont {
   std::vector<UINT> scrolls;
 };
 
+// Counts each button hook that is reached.
+class ButtonProbe : public MControlFont {
+ public:
+  ButtonProbe() : MControlFont("") {}
+  void DrawControl(MCanvas&, CRect) override {}
+  int OnControlMouseMove(UINT, CPoint p) override { return m_rect.PtInRect(p) ? 1 : 0; }
+  int OnControlLButtonDown(UINT, CPoint) override { return Hit("L down"); }
+  int OnControlLButtonUp(UINT, CPoint) override { return Hit("L up"); }
+  int OnControlLButtonDblClk(UINT, CPoint) override { return Hit("L double"); }
+  int OnControlRButtonDown(UINT, CPoint) override { return Hit("R down"); }
+  int OnControlRButtonUp(UINT, CPoint) override { return Hit("R up"); }
+  int OnControlRButtonDblClk(UINT, CPoint) override { return Hit("R double"); }
+  std::vector<std::string> hooks;
+
+ private:
+  int Hit(const char* hook) {
+    hooks.push_back(hook);
+    return 1;
+  }
+};
+
 // Created only inside panels.
 class PanelOnlyProbe : public Probe {};
 
@@ -53,6 +76,8 @@ class TestPanel : public MPanel {
 
 // A test-only control joins the factory exactly as a library control does.
 LUMO_REGISTER_CONTROL(Probe, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new Probe(); })
+LUMO_REGISTER_CONTROL(ButtonProbe, FACTORY_WINDOW | FACTORY_PANEL,
+                      [](const ControlArgs&) -> MControl* { return new ButtonProbe(); })
 LUMO_REGISTER_CONTROL(PanelOnlyProbe, FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new PanelOnlyProbe(); })
 LUMO_REGISTER_CONTROL(TestPanel, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs& a) -> MControl* { return new TestPanel(a.visible); })
@@ -159,6 +184,45 @@ TEST_F(ToolkitRoutingTest, DoubleClickReachesControlsThatAskForIt) {
   }
 }
 
+TEST_F(ToolkitRoutingTest, EachButtonReachesItsOwnHooksOnTheWindowAndInsideAPanel) {
+  auto* direct = static_cast<ButtonProbe*>(dlg.CreateControl("ButtonProbe", 90, CRect(200, 20, 260, 60), "", 1, 1));
+  auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 91, CRect(200, 100, 380, 200), "", 1, 1));
+  ASSERT_NE(direct, nullptr);
+  ASSERT_NE(panel, nullptr);
+  auto* nested = static_cast<ButtonProbe*>(panel->CreateControl("ButtonProbe", 92, CRect(220, 120, 280, 160), "", 1, 1));
+  ASSERT_NE(nested, nullptr);
+  struct Target {
+    const char* name;
+    ButtonProbe* probe;
+    CPoint at;
+  } targets[] = {{"on the window", direct, {230, 40}}, {"inside a panel", nested, {250, 140}}};
+  struct Case {
+    int button;
+    int dblClk;  // the control asks for double clicks
+    std::vector<std::string> hooks;
+  } cases[] = {
+      {Headless::kLeft, 0, {"L down", "L up", "L down", "L up"}},
+      {Headless::kRight, 0, {"R down", "R up", "R down", "R up"}},
+      {Headless::kLeft, 1, {"L down", "L up", "L double", "L up"}},
+      {Headless::kRight, 1, {"R down", "R up", "R double", "R up"}},
+  };
+  uint32_t t = 20000;
+  for (const Target& target : targets) {
+    for (const Case& c : cases) {
+      target.probe->hooks.clear();
+      target.probe->SetDblClk(c.dblClk);
+      Headless::MouseMove(hwnd, target.at.x, target.at.y);
+      Headless::MouseDown(hwnd, c.button, target.at.x, target.at.y, 0, t);
+      Headless::MouseUp(hwnd, c.button, target.at.x, target.at.y, 0, t + 10);
+      Headless::MouseDown(hwnd, c.button, target.at.x, target.at.y, 0, t + 100);
+      Headless::MouseUp(hwnd, c.button, target.at.x, target.at.y, 0, t + 110);
+      t += 10000;
+      EXPECT_EQ(target.probe->hooks, c.hooks)
+          << target.name << ", button " << c.button << ", double clicks " << (c.dblClk ? "on" : "off");
+    }
+  }
+}
+
 TEST_F(ToolkitRoutingTest, TabVisitsVisibleEnabledTabStopsInCreationOrderAndWraps) {
   MButton* b[5];
   for (int i = 0; i < 5; ++i) {
@@ -216,6 +280,56 @@ TEST_F(ToolkitRoutingTest, ScrolledPanelShiftsPointsExceptForItsScrollBars) {
   Headless::MouseMove(hwnd, 160, 160);
   EXPECT_EQ(bar->lastMove, CPoint(160, 160)) << "id 2 gets the untranslated point";
   EXPECT_EQ(dlg.GetControl(51), content) << "children of panels are found from the window";
+}
+
+TEST_F(ToolkitRoutingTest, RemovalTakesAChildOutOfEitherListAndForgetsThePointerOnIt) {
+  auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 70, CRect(200, 100, 380, 280), "", 1, 1));
+  ASSERT_NE(panel, nullptr);
+  MControl* panelChild = panel->CreateControl("Probe", 71, CRect(330, 200, 370, 240), "", 1, 1);
+  ASSERT_NE(panelChild, nullptr);
+  struct Owner {
+    const char* name;
+    std::function<MControl*(bool area, UINT id, CRect r)> create;
+    std::function<int(MControl*)> remove;
+    UINT firstId;
+    CRect at;
+    MControl* foreign;  // a control of the other owner
+  } owners[] = {
+      {"window",
+       [&](bool area, UINT id, CRect r) {
+         return area ? dlg.CreateArea("Probe", id, r, "", 1, 1) : dlg.CreateControl("Probe", id, r, "", 1, 1);
+       },
+       [&](MControl* c) { return dlg.GetPaintManager().RemoveControl(c); }, 300, CRect(20, 120, 120, 180), panelChild},
+      {"panel",
+       [&](bool area, UINT id, CRect r) {
+         return area ? panel->CreateArea("Probe", id, r, "", 1, 1) : panel->CreateControl("Probe", id, r, "", 1, 1);
+       },
+       [&](MControl* c) { return panel->RemoveControl(c); }, 400, CRect(220, 120, 320, 180), button},
+  };
+  for (const Owner& owner : owners) {
+    MControl* area = owner.create(true, owner.firstId, owner.at);
+    MControl* control = owner.create(false, owner.firstId + 1, owner.at);
+    ASSERT_NE(area, nullptr) << owner.name;
+    ASSERT_NE(control, nullptr) << owner.name;
+    EXPECT_EQ(owner.remove(owner.foreign), 0) << owner.name << ": not its child";
+    EXPECT_EQ(dlg.GetControl(owner.foreign->GetControlID()), owner.foreign) << owner.name;
+    EXPECT_EQ(owner.remove(nullptr), 0) << owner.name;
+
+    EXPECT_EQ(owner.remove(area), 1) << owner.name << ": an area";
+    EXPECT_EQ(dlg.GetControl(owner.firstId), nullptr) << owner.name;
+    EXPECT_EQ(dlg.GetControl(owner.firstId + 1), control) << owner.name << ": the control stays";
+
+    // The pointer rests on the control with the left button down: the window (hover) or the panel
+    // (hot child) holds a pointer to it when it goes.
+    CPoint p(owner.at.left + 10, owner.at.top + 10);
+    Headless::MouseMove(hwnd, p.x, p.y);
+    Headless::MouseDown(hwnd, Headless::kLeft, p.x, p.y);
+    EXPECT_EQ(owner.remove(control), 1) << owner.name << ": a control";
+    EXPECT_EQ(dlg.GetControl(owner.firstId + 1), nullptr) << owner.name;
+    Headless::MouseMove(hwnd, p.x + 5, p.y + 5);
+    Headless::MouseUp(hwnd, Headless::kLeft, p.x + 5, p.y + 5);
+    Headless::MouseMove(hwnd, 5, 5);
+  }
 }
 
 TEST_F(ToolkitRoutingTest, PanelWhoseChildrenOverflowShowsNoScrollBar) {

@@ -1,8 +1,12 @@
 // Posting and sending to windows from other threads (the worker and the filter monitor do).
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ToolkitFixture.h"
+#include "WindowHandle.h"
 
 using namespace LumoUI;
 
@@ -61,18 +65,32 @@ TEST(ToolkitWindowThreads, SendFromAnotherThreadWaitsForTheAnswer) {
 TEST(ToolkitWindowThreads, SenderIsReleasedWhenTheWindowDies) {
   EchoDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 100, 100);
-  std::atomic<bool> queued{false};
-  std::atomic<LRESULT> answer{-1};
+  std::mutex lock;
+  std::condition_variable returned;
+  LRESULT answer = -1;  // guarded by lock
   std::thread worker([&] {
-    queued = true;
-    answer = SendMessageW(hwnd, kDouble, 21, 0);
+    LRESULT r = SendMessageW(hwnd, kDouble, 21, 0);
+    std::lock_guard<std::mutex> l(lock);
+    answer = r;
+    returned.notify_all();
   });
-  while (!queued) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the send reach the queue
-  dlg.DestroyWindow();  // without pumping: the queued send is answered with 0
+  // The window thread does not pump here, so the send stays queued until the window dies.
+  while (WindowHandle::WaitingSenders(hwnd) == 0) std::this_thread::yield();
+  dlg.DestroyWindow();
+  bool released;
+  {
+    // The window's end answers the sender before DestroyWindow returns; the time limit only
+    // turns a sender left waiting into a failure instead of a hang.
+    std::unique_lock<std::mutex> l(lock);
+    released = returned.wait_for(l, std::chrono::seconds(30), [&] { return answer != -1; });
+  }
+  EXPECT_TRUE(released) << "the waiting sender was released by the window's end";
+  if (!released) Headless::PumpUntil([&] { return WindowHandle::WaitingSenders(hwnd) == 0; }, 10000);
   worker.join();
-  EXPECT_TRUE(answer.load() == 0 || answer.load() == 42);
-  EXPECT_EQ(SendMessageW(hwnd, kDouble, 21, 0), 0);
+  EXPECT_EQ(answer, 0) << "answered by the window's end, not by the window";
+  EXPECT_FALSE(dlg.onWindowThread) << "the message was never handled";
+  EXPECT_EQ(WindowHandle::WaitingSenders(hwnd), 0u);
+  EXPECT_EQ(SendMessageW(hwnd, kDouble, 21, 0), 0) << "a send to a dead window returns at once";
 }
 
 TEST(ToolkitWindowThreads, OtherThreadsMayInvalidateAndEnable) {
@@ -99,23 +117,51 @@ TEST(ToolkitWindowThreads, WorkerMayRetitleAControlWhileTheWindowPaints) {
   HWND hwnd = toolkit_test::CreateShown(dlg, 200, 60);
   auto* text = static_cast<MText*>(dlg.CreateControl("MText", 5, CRect(0, 0, 200, 60), "start", 1, 1));
   ASSERT_NE(text, nullptr);
-  std::atomic<bool> done{false};
+  Headless::Snapshot(hwnd);
+  // The worker retitles in rounds and ends each round only once the window has painted since the
+  // round began, so paints and retitles interleave however the threads are scheduled.
+  constexpr int kRounds = 20;
+  constexpr int kTitlesPerRound = 100;
+  std::mutex lock;
+  std::condition_variable painted;
+  int paints = Headless::PaintCount(hwnd);  // guarded by lock
+  bool done = false;                        // guarded by lock
+  bool stalled = false;
   std::thread worker([&] {
-    for (int i = 0; i < 2000; ++i) {
-      text->SetTitle(i % 2 ? "a longer title for the worker" : "short");
-      if (i % 50 == 0) std::this_thread::yield();
+    for (int round = 0; round < kRounds && !stalled; ++round) {
+      int before;
+      {
+        std::lock_guard<std::mutex> l(lock);
+        before = paints;
+      }
+      for (int i = 0; i < kTitlesPerRound; ++i) text->SetTitle(i % 2 ? "a longer title for the worker" : "short");
+      // The round's first retitle changes the title, so a paint after `before` always comes; the
+      // time limit only turns a lost repaint into a failure instead of a hang.
+      std::unique_lock<std::mutex> l(lock);
+      stalled = !painted.wait_for(l, std::chrono::seconds(30), [&] { return paints > before; });
     }
+    std::lock_guard<std::mutex> l(lock);
     done = true;
   });
-  int paints = 0;
-  do {
+  int paintsWhileWorking = 0;
+  const int first = Headless::PaintCount(hwnd);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(lock);
+      if (done) break;
+    }
     Headless::Pump();
     Headless::Snapshot(hwnd);
-    ++paints;
-  } while (!done);
+    {
+      std::lock_guard<std::mutex> l(lock);
+      paints = Headless::PaintCount(hwnd);
+      paintsWhileWorking = paints - first;
+    }
+    painted.notify_all();
+  }
   worker.join();
-  Headless::Pump();
-  EXPECT_GT(paints, 0);
+  EXPECT_FALSE(stalled) << "a retitle from the worker was never painted";
+  EXPECT_GE(paintsWhileWorking, kRounds) << "the window painted between every round of retitles";
   EXPECT_EQ(text->GetTitle(), "a longer title for the worker") << "the last title set";
   dlg.DestroyWindow();
 }

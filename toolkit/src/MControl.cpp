@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ControlTree.h"
 #include "lumoui/Messages.h"
 #include "lumoui/Notify.h"
 #include "lumoui/PaintManager.h"
@@ -203,41 +204,11 @@ int MControl::AddMTimer() {
 }
 
 MControl* MControl::GetControl(UINT id) {
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    for (MControl* c : m_controls) {
-      if (c->m_id == id) return c;
-      if (MControl* found = c->GetControl(id)) return found;
-    }
-  }
-  std::lock_guard<std::recursive_mutex> l(m_areasLock);
-  for (MControl* c : m_areas) {
-    if (c->m_id == id) return c;
-    if (MControl* found = c->GetControl(id)) return found;
-  }
-  return nullptr;
+  return ControlTree::FindById({m_controls, m_controlsLock}, {m_areas, m_areasLock}, id);
 }
 
 int MControl::RemoveControl(MControl* child) {
-  if (!child) return 0;
-  bool found = false;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    auto it = std::find(m_controls.begin(), m_controls.end(), child);
-    if (it != m_controls.end()) {
-      m_controls.erase(it);
-      found = true;
-    }
-  }
-  if (!found) {
-    std::lock_guard<std::recursive_mutex> l(m_areasLock);
-    auto it = std::find(m_areas.begin(), m_areas.end(), child);
-    if (it != m_areas.end()) {
-      m_areas.erase(it);
-      found = true;
-    }
-  }
-  if (!found) return 0;
+  if (!ControlTree::Detach({m_controls, m_controlsLock}, {m_areas, m_areasLock}, child)) return 0;
   if (m_hot == child) m_hot = nullptr;
   CRect r = child->m_rect;
   delete child;
@@ -246,18 +217,9 @@ int MControl::RemoveControl(MControl* child) {
 }
 
 void MControl::RemoveAllControl() {
-  std::vector<MControl*> controls, areas;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    controls.swap(m_controls);
-  }
-  {
-    std::lock_guard<std::recursive_mutex> l(m_areasLock);
-    areas.swap(m_areas);
-  }
+  std::vector<MControl*> children = ControlTree::TakeAll({m_controls, m_controlsLock}, {m_areas, m_areasLock});
   m_hot = nullptr;
-  for (MControl* c : controls) delete c;
-  for (MControl* c : areas) delete c;
+  for (MControl* c : children) delete c;
 }
 
 void MControl::AddArea(MControl* child) {
@@ -402,7 +364,26 @@ int MControl::OnMouseMove(UINT flags, CPoint point) {
   return m_hot || hadHot ? 1 : result;
 }
 
-int MControl::OnLButtonDown(UINT flags, CPoint point) {
+int MControl::OnLButtonDown(UINT flags, CPoint point) { return ButtonDown(MouseButton::Left, flags, point); }
+int MControl::OnLButtonUp(UINT flags, CPoint point) { return ButtonUp(MouseButton::Left, flags, point); }
+int MControl::OnLButtonDblClk(UINT flags, CPoint point) { return ButtonDblClk(MouseButton::Left, flags, point); }
+int MControl::OnRButtonDown(UINT flags, CPoint point) { return ButtonDown(MouseButton::Right, flags, point); }
+int MControl::OnRButtonUp(UINT flags, CPoint point) { return ButtonUp(MouseButton::Right, flags, point); }
+int MControl::OnRButtonDblClk(UINT flags, CPoint point) { return ButtonDblClk(MouseButton::Right, flags, point); }
+
+int MControl::ControlButtonDown(MouseButton button, UINT flags, CPoint point) {
+  return button == MouseButton::Left ? OnControlLButtonDown(flags, point) : OnControlRButtonDown(flags, point);
+}
+
+int MControl::ControlButtonUp(MouseButton button, UINT flags, CPoint point) {
+  return button == MouseButton::Left ? OnControlLButtonUp(flags, point) : OnControlRButtonUp(flags, point);
+}
+
+int MControl::ControlButtonDblClk(MouseButton button, UINT flags, CPoint point) {
+  return button == MouseButton::Left ? OnControlLButtonDblClk(flags, point) : OnControlRButtonDblClk(flags, point);
+}
+
+int MControl::ButtonDown(MouseButton button, UINT flags, CPoint point) {
   if (!m_visible || !m_response) return 0;
   CPoint raw = point;
   OnMousePointChange(point);
@@ -410,21 +391,21 @@ int MControl::OnLButtonDown(UINT flags, CPoint point) {
   MControl* child = FindChildAt(raw, point, true);
   if (child) {
     m_hot = child;
-    return child->OnLButtonDown(flags, ChildPoint(child, raw, point));
+    return child->ButtonDown(button, flags, ChildPoint(child, raw, point));
   }
   TakeFocus();
-  return OnControlLButtonDown(flags, raw);
+  return ControlButtonDown(button, flags, raw);
 }
 
-int MControl::OnLButtonUp(UINT flags, CPoint point) {
+int MControl::ButtonUp(MouseButton button, UINT flags, CPoint point) {
   CPoint raw = point;
   OnMousePointChange(point);
   m_pressedInside = 0;
-  if (m_hot) return m_hot->OnLButtonUp(flags, ChildPoint(m_hot, raw, point));
-  return OnControlLButtonUp(flags, raw);
+  if (m_hot) return m_hot->ButtonUp(button, flags, ChildPoint(m_hot, raw, point));
+  return ControlButtonUp(button, flags, raw);
 }
 
-int MControl::OnLButtonDblClk(UINT flags, CPoint point) {
+int MControl::ButtonDblClk(MouseButton button, UINT flags, CPoint point) {
   if (!m_visible || !m_response) return 0;
   CPoint raw = point;
   OnMousePointChange(point);
@@ -434,58 +415,22 @@ int MControl::OnLButtonDblClk(UINT flags, CPoint point) {
   if (m_hot) {
     MControl* child = m_hot;
     CPoint cp = ChildPoint(child, raw, point);
-    int r = child->OnLButtonDblClk(flags, cp);
-    if (r == 0 && !child->m_dblClk && !child->m_hot) r = child->OnLButtonDown(flags, cp);
+    int r = child->ButtonDblClk(button, flags, cp);
+    if (r == 0 && !child->m_dblClk && !child->m_hot) r = child->ButtonDown(button, flags, cp);
     return r;
   }
+  const bool left = button == MouseButton::Left;
   if (!m_dblClk) {
-    TakeFocus();
-    return OnControlLButtonDown(flags, raw);
+    // Without double clicks the second press is a plain press; a left one also takes the focus.
+    if (left) TakeFocus();
+    return ControlButtonDown(button, flags, raw);
   }
-  if (m_dblClkNotify && m_rect.PtInRect(raw)) {
+  // Only a left double click is announced to the owner.
+  if (left && m_dblClkNotify && m_rect.PtInRect(raw)) {
     CPoint p = raw;
     SendMessageW(NOTIFY_DBLCLK, flags, reinterpret_cast<LPARAM>(&p));
   }
-  return OnControlLButtonDblClk(flags, raw);
-}
-
-int MControl::OnRButtonDown(UINT flags, CPoint point) {
-  if (!m_visible || !m_response) return 0;
-  CPoint raw = point;
-  OnMousePointChange(point);
-  m_pressedInside = m_rect.PtInRect(raw) ? 1 : 0;
-  MControl* child = FindChildAt(raw, point, true);
-  if (child) {
-    m_hot = child;
-    return child->OnRButtonDown(flags, ChildPoint(child, raw, point));
-  }
-  TakeFocus();
-  return OnControlRButtonDown(flags, raw);
-}
-
-int MControl::OnRButtonUp(UINT flags, CPoint point) {
-  CPoint raw = point;
-  OnMousePointChange(point);
-  m_pressedInside = 0;
-  if (m_hot) return m_hot->OnRButtonUp(flags, ChildPoint(m_hot, raw, point));
-  return OnControlRButtonUp(flags, raw);
-}
-
-int MControl::OnRButtonDblClk(UINT flags, CPoint point) {
-  if (!m_visible || !m_response) return 0;
-  CPoint raw = point;
-  OnMousePointChange(point);
-  m_pressedInside = m_rect.PtInRect(raw) ? 1 : 0;
-  if (!m_hot) m_hot = FindChildAt(raw, point, true);
-  if (m_hot) {
-    MControl* child = m_hot;
-    CPoint cp = ChildPoint(child, raw, point);
-    int r = child->OnRButtonDblClk(flags, cp);
-    if (r == 0 && !child->m_dblClk && !child->m_hot) r = child->OnRButtonDown(flags, cp);
-    return r;
-  }
-  if (!m_dblClk) return OnControlRButtonDown(flags, raw);
-  return OnControlRButtonDblClk(flags, raw);
+  return ControlButtonDblClk(button, flags, raw);
 }
 
 int MControl::OnScroll(int amount, UINT direction, CPoint point) {

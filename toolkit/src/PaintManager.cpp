@@ -1,11 +1,21 @@
-// PaintManager: painting, input routing, focus, timers, image cache and fonts of one window.
+// PaintManager: the window's control tree, painting and input routing, and the calls it hands
+// on to its parts (timers, tooltip, caret, image cache, fonts, overlay).
 #include "lumoui/PaintManager.h"
 
 #include <glib.h>
 
 #include <algorithm>
 
+#include "AnimationTicks.h"
+#include "Caret.h"
+#include "ControlTimers.h"
+#include "ControlTree.h"
+#include "FocusOrder.h"
 #include "FontRegistry.h"
+#include "FontTable.h"
+#include "ImageCache.h"
+#include "Overlay.h"
+#include "Tooltip.h"
 #include "WindowHandle.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/MRender.h"
@@ -14,17 +24,14 @@
 
 namespace LumoUI {
 
-namespace {
-
-constexpr UINT kControlTimerIdSpan = 240;
-
-bool IsManagerTimer(UINT id) {
-  return id == 0 || id == TIMER_MESSAGE_HOLD || id == TIMER_MESSAGE_FADE || id == TIMER_PROGRESS;
-}
-
-}  // namespace
-
-PaintManager::PaintManager() = default;
+PaintManager::PaintManager()
+    : m_ticks(std::make_unique<AnimationTicks>()),
+      m_controlTimers(std::make_unique<ControlTimers>()),
+      m_tooltip(std::make_unique<Tooltip>()),
+      m_caret(std::make_unique<Caret>()),
+      m_images(std::make_unique<ImageCache>()),
+      m_fonts(std::make_unique<FontTable>()),
+      m_overlay(std::make_unique<Overlay>()) {}
 
 PaintManager::~PaintManager() {
   DestroyData();
@@ -114,24 +121,12 @@ void PaintManager::DestroyData() {
   RKTimer::KillTimer();
   m_mtimerId = 0;
   ClearTimers();
-  {
-    std::lock_guard<std::recursive_mutex> l(m_tickLock);
-    m_tickList.clear();
-  }
-  std::vector<MControl*> areas, controls;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_areasLock);
-    areas.swap(m_areas);
-  }
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    controls.swap(m_controls);
-  }
+  m_ticks->Clear();
+  std::vector<MControl*> children = ControlTree::TakeAll(ControlList(), AreaList());
   m_hover = nullptr;
   m_focus = nullptr;
-  m_caretOwner = nullptr;
-  for (MControl* c : controls) delete c;
-  for (MControl* c : areas) delete c;
+  m_caret->Destroy();
+  for (MControl* c : children) delete c;
   ClearImgResInfo();
   ClearTempFont();
   m_bkImage.reset();
@@ -170,51 +165,24 @@ std::vector<MControl*> PaintManager::GetAreas() {
   return m_areas;
 }
 
-MControl* PaintManager::GetControl(UINT id) {
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    for (MControl* c : m_controls) {
-      if (c->GetControlID() == id) return c;
-      if (MControl* found = c->GetControl(id)) return found;
-    }
-  }
-  std::lock_guard<std::recursive_mutex> l(m_areasLock);
-  for (MControl* c : m_areas) {
-    if (c->GetControlID() == id) return c;
-    if (MControl* found = c->GetControl(id)) return found;
-  }
-  return nullptr;
-}
+MControl* PaintManager::GetControl(UINT id) { return ControlTree::FindById(ControlList(), AreaList(), id); }
 
 int PaintManager::RemoveControl(MControl* control) {
-  bool found = false;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    auto it = std::find(m_controls.begin(), m_controls.end(), control);
-    if (it != m_controls.end()) {
-      m_controls.erase(it);
-      found = true;
-    }
-  }
-  if (!found) {
-    std::lock_guard<std::recursive_mutex> l(m_areasLock);
-    auto it = std::find(m_areas.begin(), m_areas.end(), control);
-    if (it != m_areas.end()) {
-      m_areas.erase(it);
-      found = true;
-    }
-  }
-  if (!found) return 0;
+  if (!ControlTree::Detach(ControlList(), AreaList(), control)) return 0;
   CRect r = control->GetRect();
   delete control;
   InvalidateRect(&r);
   return 1;
 }
 
+ControlTree::List PaintManager::ControlList() { return {m_controls, m_controlsLock}; }
+
+ControlTree::List PaintManager::AreaList() { return {m_areas, m_areasLock}; }
+
 void PaintManager::ForgetControl(MControl* control) {
   if (m_hover == control) m_hover = nullptr;
   if (m_focus == control) m_focus = nullptr;
-  if (m_caretOwner == control) DestroyCaret();
+  if (m_caret->Owner() == control) DestroyCaret();
 }
 
 LRESULT PaintManager::OnControlUpdate(CRect rect, int redraw, MControl* control) {
@@ -365,34 +333,9 @@ void PaintManager::Render(cairo_surface_t* target, CRect update) {
     std::lock_guard<std::recursive_mutex> l(m_controlsLock);
     for (MControl* c : m_controls) c->Draw(dc, update);
   }
-  if (m_caretShown && m_caretPhase && !m_caretRect.IsRectEmpty()) MRender::DrawColor(cr, m_caretRect, m_caretColor);
-  if (m_overlayAlpha > 10 && !m_overlayText.empty()) DrawOverlay(dc);
+  m_caret->Draw(cr);
+  if (m_overlay->IsVisible()) m_overlay->Draw(cr, FindTempFont(nullptr));
   m_lastDrawCount = m_drawCount;
-}
-
-void PaintManager::DrawOverlay(MCanvas& dc) {
-  cairo_t* cr = dc.Cr();
-  int a = std::clamp(m_overlayAlpha, 0, 255);
-  CRect r = m_overlayRect;
-  MRender::DrawColor(cr, r, Color(a, 0xE6, 0xE6, 0xE6));
-  CRect inner = r;
-  inner.DeflateRect(2, 2);
-  MRender::DrawColor(cr, inner, Color(a, 0xFE, 0xFE, 0xFE));
-  FontSpec font;
-  font.family = FindTempFont(nullptr);
-  font.sizePx = 12;
-  TextFormat f;
-  f.vAlign = VALIGN_CENTER;
-  if (m_progressTarget < 0) {
-    MRender::DrawString(cr, m_overlayText, font, Color(a, 5, 5, 5), CRect(r.left + 5, r.top + 5, r.left + 195, r.top + 55), f);
-    return;
-  }
-  f.hAlign = ALIGN_CENTER;
-  int mid = r.top + (r.Height() - 30) / 2;
-  MRender::DrawString(cr, m_overlayText, font, Color(a, 5, 5, 5), CRect(r.left, mid - 8, r.right, mid + 22), f);
-  MRender::DrawColor(cr, CRect(r.left + 10, r.bottom - 15, r.right - 10, r.bottom - 14), Color(0xC8C8C8C8));
-  int barW = (r.Width() - 20) * std::clamp(m_progress, 0, 100) / 100;
-  MRender::DrawColor(cr, CRect(r.left + 10, r.bottom - 16 - 3, r.left + 10 + barW, r.bottom - 16), Color(0xFEFFE100));
 }
 
 // Input.
@@ -425,145 +368,74 @@ void PaintManager::SetFocusControl(MControl* control) {
 }
 
 bool PaintManager::MoveFocus(bool backwards) {
-  std::vector<MControl*> list = GetControls();
-  auto focusable = [](MControl* c) { return c->IsVisible() && c->IsEnabled() && c->IsTabStop(); };
-  int n = static_cast<int>(list.size());
-  int cur = -1;
-  for (int i = 0; i < n; ++i) {
-    if (list[i] == m_focus) cur = i;
-  }
-  MControl* next = nullptr;
-  if (cur >= 0) {
-    for (int k = 1; k < n && !next; ++k) {
-      int i = backwards ? cur - k : cur + k;
-      if (i < 0 || i >= n) break;
-      if (focusable(list[i])) next = list[i];
-    }
-  }
-  if (!next) {
-    for (int k = 0; k < n && !next; ++k) {
-      int i = backwards ? n - 1 - k : k;
-      if (focusable(list[i])) next = list[i];
-    }
-  }
+  MControl* next = NextTabStop(GetControls(), m_focus, backwards);
   if (!next || next == m_focus) return false;
   SetFocusControl(next);
   return true;
 }
 
-void PaintManager::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  UINT flags = static_cast<UINT>(wParam & 0xFFFF);
-  CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-  auto hitTest = [&](UINT f, CPoint p) {
-    MControl* found = nullptr;
+bool PaintManager::TakesPointer(MControl* control, UINT flags, CPoint pt) {
+  return control && control->IsVisible() && control->GetRresponse() && control->PtInRect(pt) &&
+         control->OnCheckMouseResponse(flags, pt);
+}
+
+void PaintManager::HitTest(UINT flags, CPoint pt) {
+  MControl* found = nullptr;
+  {
     std::lock_guard<std::recursive_mutex> l(m_controlsLock);
     for (MControl* c : m_controls) {
-      if (c->OnMouseMove(f, p) && c->PtInRect(p) && c->GetRresponse()) found = c;
+      if (c->OnMouseMove(flags, pt) && c->PtInRect(pt) && c->GetRresponse()) found = c;
     }
-    if (found != m_hover) {
-      m_hover = found;
-      if (!found) ClearTooltip();
-    }
-  };
-  auto takes = [&](MControl* c, CPoint p) {
-    return c && c->IsVisible() && c->GetRresponse() && c->PtInRect(p) && c->OnCheckMouseResponse(flags, p);
-  };
+  }
+  if (found != m_hover) {
+    m_hover = found;
+    if (!found) ClearTooltip();
+  }
+}
+
+void PaintManager::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  using Button = MControl::MouseButton;
+  UINT flags = static_cast<UINT>(wParam & 0xFFFF);
+  CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   switch (msg) {
-    case WM_MOUSEMOVE: {
+    case WM_MOUSEMOVE:
       m_lastMouse = pt;
       m_tracking = 1;
-      if (takes(m_hover, pt)) {
+      if (TakesPointer(m_hover, flags, pt)) {
         m_hover->OnMouseMove(flags, pt);
         return;
       }
-      if (m_lPressed && m_hover) {
-        // A press captures: the control it started in keeps getting the moves.
+      if (m_pressed[static_cast<int>(Button::Left)] && m_hover) {
+        // A left press captures: the control it started in keeps getting the moves.
         m_hover->OnMouseMove(flags, pt);
         return;
       }
       ClearTooltip();
-      hitTest(flags, pt);
+      HitTest(flags, pt);
       return;
-    }
     case WM_MOUSELEAVE:
       ClearTooltip();
       m_tracking = 0;
-      if (!m_lPressed && m_hover) {
+      if (!m_pressed[static_cast<int>(Button::Left)] && m_hover) {
         MControl* h = m_hover;
         m_hover = nullptr;
         h->OnMouseMove(0, CPoint(-1, -1));
       }
       return;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      ClearTooltip();
-      if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
-      if (!takes(m_hover, pt)) hitTest(flags, pt);
-      if (takes(m_hover, pt)) {
-        m_lPressed = 1;
-        m_lDouble = msg == WM_LBUTTONDBLCLK;
-        MControl* target = m_hover;
-        m_focus = target;
-        if (msg == WM_LBUTTONDOWN) {
-          target->OnLButtonDown(flags, pt);
-        } else {
-          target->OnLButtonDblClk(flags, pt);
-        }
-        m_captured = 1;
-        return;
-      }
-      if (m_wndDrag && msg == WM_LBUTTONDOWN) {
-        m_captured = 0;
-        auto h = WindowHandle::Lookup(m_hwnd);
-        if (h) SendMessageW(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(h->rect.left + pt.x, h->rect.top + pt.y));
-      }
+    case WM_LBUTTONDBLCLK:
+      OnButtonDown(Button::Left, msg == WM_LBUTTONDBLCLK, flags, pt);
       return;
-    }
-    case WM_LBUTTONUP: {
-      m_captured = 0;
-      bool wasPressed = m_lPressed;
-      m_lPressed = 0;
-      m_lDouble = 0;
-      if (m_hover && m_hover->IsVisible() && m_hover->GetRresponse()) {
-        MControl* target = m_hover;
-        target->OnLButtonUp(flags, pt);
-        if (m_hover == target && !target->PtInRect(pt)) {
-          m_hover = nullptr;
-          if (wasPressed) hitTest(flags, pt);
-        }
-      }
-      return;
-    }
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: {
-      ClearTooltip();
-      if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
-      if (!takes(m_hover, pt)) hitTest(flags, pt);
-      if (takes(m_hover, pt)) {
-        m_rPressed = 1;
-        m_rDouble = msg == WM_RBUTTONDBLCLK;
-        MControl* target = m_hover;
-        m_focus = target;
-        if (msg == WM_RBUTTONDOWN) {
-          target->OnRButtonDown(flags, pt);
-        } else {
-          target->OnRButtonDblClk(flags, pt);
-        }
-        m_captured = 1;
-      }
+    case WM_RBUTTONDBLCLK:
+      OnButtonDown(Button::Right, msg == WM_RBUTTONDBLCLK, flags, pt);
       return;
-    }
-    case WM_RBUTTONUP: {
-      m_captured = 0;
-      m_rPressed = 0;
-      m_rDouble = 0;
-      if (m_hover && m_hover->IsVisible() && m_hover->GetRresponse()) {
-        MControl* target = m_hover;
-        target->OnRButtonUp(flags, pt);
-        if (m_hover == target && !target->PtInRect(pt)) m_hover = nullptr;
-      }
+    case WM_LBUTTONUP:
+      OnButtonUp(Button::Left, flags, pt);
       return;
-    }
+    case WM_RBUTTONUP:
+      OnButtonUp(Button::Right, flags, pt);
+      return;
     case WM_MOUSEWHEEL: {
       auto h = WindowHandle::Lookup(m_hwnd);
       if (!h) return;
@@ -585,6 +457,45 @@ void PaintManager::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void PaintManager::OnButtonDown(MControl::MouseButton button, bool doubleClick, UINT flags, CPoint pt) {
+  ClearTooltip();
+  if (m_focus && m_focus != m_hover) SetFocusControl(nullptr);
+  if (!TakesPointer(m_hover, flags, pt)) HitTest(flags, pt);
+  if (TakesPointer(m_hover, flags, pt)) {
+    m_pressed[static_cast<int>(button)] = 1;
+    MControl* target = m_hover;
+    m_focus = target;
+    if (doubleClick) {
+      target->ButtonDblClk(button, flags, pt);
+    } else {
+      target->ButtonDown(button, flags, pt);
+    }
+    m_captured = 1;
+    return;
+  }
+  // A left press on no control moves the window, when the window allows it.
+  if (button == MControl::MouseButton::Left && !doubleClick && m_wndDrag) {
+    m_captured = 0;
+    auto h = WindowHandle::Lookup(m_hwnd);
+    if (h) SendMessageW(m_hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(h->rect.left + pt.x, h->rect.top + pt.y));
+  }
+}
+
+void PaintManager::OnButtonUp(MControl::MouseButton button, UINT flags, CPoint pt) {
+  m_captured = 0;
+  const bool wasPressed = m_pressed[static_cast<int>(button)];
+  m_pressed[static_cast<int>(button)] = 0;
+  if (!m_hover || !m_hover->IsVisible() || !m_hover->GetRresponse()) return;
+  MControl* target = m_hover;
+  target->ButtonUp(button, flags, pt);
+  if (m_hover == target && !target->PtInRect(pt)) {
+    m_hover = nullptr;
+    // Only a left press captures the moves, so only its release looks for the control now under
+    // the pointer.
+    if (button == MControl::MouseButton::Left && wasPressed) HitTest(flags, pt);
+  }
+}
+
 void PaintManager::OnKeyMessage(UINT msg, WPARAM wParam, LPARAM) {
   if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return;  // releases are not routed
   UINT vk = static_cast<UINT>(wParam);
@@ -602,17 +513,18 @@ void PaintManager::OnActivate(int active) {
   if (!active) {
     m_tracking = 0;
     m_captured = 0;
+    const bool leftPressed = m_pressed[static_cast<int>(MControl::MouseButton::Left)];
     if (m_hover) {
       MControl* h = m_hover;
       m_hover = nullptr;
-      if (m_lPressed) {
+      // A left press in progress ends as a release outside; otherwise the pointer just leaves.
+      if (leftPressed) {
         h->OnLButtonUp(0, CPoint(-1, -1));
       } else {
         h->OnMouseMove(0, CPoint(-1, -1));
       }
     }
-    m_lPressed = 0;
-    m_rPressed = 0;
+    for (int& pressed : m_pressed) pressed = 0;
   }
   InvalidateRect(nullptr);
 }
@@ -620,42 +532,20 @@ void PaintManager::OnActivate(int active) {
 // Tooltips.
 
 void PaintManager::SetTooltip(const CString& text, CRect) {
-  if (text.empty()) {
-    ClearTooltip();
-    return;
-  }
-  m_pendingTooltip = text;
-  if (m_tooltipShown) {
-    // Moving from one tipped control to another: the tip follows at once.
-    m_tooltipText = text;
-    if (auto h = WindowHandle::Lookup(m_hwnd); h && h->native) {
-      h->native->ShowTooltip(text, CPoint(h->rect.left + m_lastMouse.x + 12, h->rect.top + m_lastMouse.y + 20));
-    }
-    return;
-  }
-  ArmTooltipTimer();
+  m_tooltip->Set(WindowHandle::Lookup(m_hwnd).get(), text, m_lastMouse);
 }
 
-void PaintManager::ArmTooltipTimer() {
-  if (auto h = WindowHandle::Lookup(m_hwnd)) h->SetTimer(TIMER_TOOLTIP, kHoverTimeMs);
-}
+void PaintManager::ClearTooltip() { m_tooltip->Clear(WindowHandle::Lookup(m_hwnd).get()); }
 
-void PaintManager::ClearTooltip() {
-  m_tooltipOwner = 0;
-  m_pendingTooltip.clear();
-  auto h = WindowHandle::Lookup(m_hwnd);
-  if (h) h->KillTimer(TIMER_TOOLTIP);
-  if (m_tooltipShown) {
-    m_tooltipShown = false;
-    m_tooltipText.clear();
-    if (h) {
-      h->tooltipText.clear();
-      if (h->native) h->native->HideTooltip();
-    }
-  }
-}
+UINT PaintManager::GetTooltipOwner() const { return m_tooltip->Owner(); }
 
-// Timers.
+void PaintManager::SetTooltipOwner(UINT id) { m_tooltip->SetOwner(id); }
+
+CString PaintManager::GetTooltipText() const { return m_tooltip->Text(); }
+
+bool PaintManager::IsTooltipShown() const { return m_tooltip->IsShown(); }
+
+// Animation timer.
 
 UINT PaintManager::SetMTimer(UINT periodMs) {
   UINT old = m_mtimerId.exchange(0);
@@ -672,18 +562,11 @@ void PaintManager::KillMTimer(UINT id) {
 }
 
 void PaintManager::AddMTimer(MControl* control) {
-  {
-    std::lock_guard<std::recursive_mutex> l(m_tickLock);
-    m_tickList.push_back(control);
-  }
+  m_ticks->Add(control);
   WakeMTimer();
 }
 
-void PaintManager::DeleteFSTimer(MControl* control) {
-  std::lock_guard<std::recursive_mutex> l(m_tickLock);
-  auto it = std::find(m_tickList.begin(), m_tickList.end(), control);
-  if (it != m_tickList.end()) m_tickList.erase(it);
-}
+void PaintManager::DeleteFSTimer(MControl* control) { m_ticks->Remove(control); }
 
 void PaintManager::WakeMTimer() {
   UINT id = m_mtimerId.load();
@@ -697,243 +580,99 @@ bool PaintManager::IsMTimerParked() {
 
 void PaintManager::OnMTimer(UINT id) {
   if (id != m_mtimerId.load() || m_destroyed) return;
-  bool any = false;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_tickLock);
-    // A control's tick may remove it from the list; walk a copy.
-    std::vector<MControl*> list = m_tickList;
-    for (MControl* c : list) {
-      if (c->IsRunTimer() && c->IsVisible() && c->IsParentVisible()) {
-        any = true;
-        c->OnTimer();
-      }
-    }
-  }
   // Nothing to animate: stop waking up until a control starts running or shows.
-  if (!any) ParkTimer(id);
+  if (!m_ticks->Tick()) ParkTimer(id);
 }
+
+// Control timers.
 
 UINT PaintManager::SetTimer(MControl* control, UINT key, UINT elapseMs) {
   auto h = WindowHandle::Lookup(m_hwnd);
-  if (!h || !control) return 0;
-  std::lock_guard<std::recursive_mutex> l(m_controlTimerLock);
-  for (ControlTimer& t : m_controlTimers) {
-    if (t.control == control && t.key == key) {
-      if (!t.killed) return 0;
-      t.killed = false;
-      h->SetTimer(t.systemId, elapseMs);
-      return t.systemId;
-    }
-  }
-  // Ids wrap within 1 … 239 and skip the manager's own ids and those in use.
-  UINT id = 0;
-  for (UINT tries = 0; tries < kControlTimerIdSpan; ++tries) {
-    m_lastSystemTimerId = (m_lastSystemTimerId + 1) % kControlTimerIdSpan;
-    UINT candidate = m_lastSystemTimerId;
-    if (IsManagerTimer(candidate)) continue;
-    bool used = std::any_of(m_controlTimers.begin(), m_controlTimers.end(),
-                            [candidate](const ControlTimer& t) { return t.systemId == candidate; });
-    if (!used) {
-      id = candidate;
-      break;
-    }
-  }
-  if (id == 0) return 0;
-  m_controlTimers.push_back({key, id, false, control});
-  h->SetTimer(id, elapseMs);
-  return id;
+  if (!h) return 0;
+  return m_controlTimers->Set(*h, control, key, elapseMs);
 }
 
 void PaintManager::KillTimer(MControl* control, UINT key) {
-  auto h = WindowHandle::Lookup(m_hwnd);
-  std::lock_guard<std::recursive_mutex> l(m_controlTimerLock);
-  for (ControlTimer& t : m_controlTimers) {
-    if (t.control == control && t.key == key && !t.killed) {
-      if (h) h->KillTimer(t.systemId);
-      t.killed = true;
-    }
-  }
+  m_controlTimers->Kill(WindowHandle::Lookup(m_hwnd).get(), control, key);
 }
 
 void PaintManager::KillTimer(MControl* control) {
-  auto h = WindowHandle::Lookup(m_hwnd);
-  std::lock_guard<std::recursive_mutex> l(m_controlTimerLock);
-  for (auto it = m_controlTimers.begin(); it != m_controlTimers.end();) {
-    if (it->control == control) {
-      if (h && !it->killed) h->KillTimer(it->systemId);
-      it = m_controlTimers.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  m_controlTimers->Forget(WindowHandle::Lookup(m_hwnd).get(), control);
 }
 
-void PaintManager::ClearTimers() {
-  auto h = WindowHandle::Lookup(m_hwnd);
-  std::lock_guard<std::recursive_mutex> l(m_controlTimerLock);
-  for (ControlTimer& t : m_controlTimers) {
-    if (h && !t.killed) h->KillTimer(t.systemId);
-  }
-  m_controlTimers.clear();
-}
+void PaintManager::ClearTimers() { m_controlTimers->Clear(WindowHandle::Lookup(m_hwnd).get()); }
 
 void PaintManager::OnTimerMessage(UINT id) {
   auto h = WindowHandle::Lookup(m_hwnd);
   if (!h) return;
-  switch (id) {
-    case TIMER_MESSAGE_HOLD:
-      h->KillTimer(TIMER_MESSAGE_HOLD);
-      h->SetTimer(TIMER_MESSAGE_FADE, 50);
+  switch (m_overlay->OnTimer(*h, id)) {
+    case Overlay::TimerResult::Changed: {
+      CRect r = m_overlay->Rect();
+      InvalidateRect(&r);
       return;
-    case TIMER_MESSAGE_FADE:
-      m_overlayAlpha -= 10;
-      if (m_overlayAlpha < 20) {
-        h->KillTimer(TIMER_MESSAGE_FADE);
-        m_overlayAlpha = 0;
-        m_overlayText.clear();
-        m_progressTarget = -1;
-      }
-      InvalidateRect(&m_overlayRect);
+    }
+    case Overlay::TimerResult::Waited:
       return;
-    case TIMER_PROGRESS:
-      m_progress = std::min(m_progress + 2, m_progressTarget);
-      if (m_progress >= m_progressTarget) {
-        h->KillTimer(TIMER_PROGRESS);
-        if (m_progress >= 100) h->SetTimer(TIMER_MESSAGE_FADE, 50);
-      }
-      InvalidateRect(&m_overlayRect);
-      return;
-    case TIMER_CARET:
-      m_caretPhase = !m_caretPhase;
-      InvalidateRect(&m_caretRect);
-      return;
-    case TIMER_TOOLTIP:
-      h->KillTimer(TIMER_TOOLTIP);
-      if (!m_pendingTooltip.empty()) {
-        m_tooltipShown = true;
-        m_tooltipText = m_pendingTooltip;
-        h->tooltipText = m_tooltipText;
-        if (h->native) {
-          h->native->ShowTooltip(m_tooltipText,
-                                 CPoint(h->rect.left + m_lastMouse.x + 12, h->rect.top + m_lastMouse.y + 20));
-        }
-      }
-      return;
-    default:
+    case Overlay::TimerResult::NotOverlay:
       break;
   }
-  MControl* target = nullptr;
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlTimerLock);
-    for (ControlTimer& t : m_controlTimers) {
-      if (t.systemId == id && !t.killed) target = t.control;
-    }
+  if (id == TIMER_CARET) {
+    m_caret->Blink();
+    CRect r = m_caret->Rect();
+    InvalidateRect(&r);
+    return;
   }
-  if (target) target->OnTimer();
+  if (id == TIMER_TOOLTIP) {
+    m_tooltip->OnHoverTimer(*h, m_lastMouse);
+    return;
+  }
+  if (MControl* target = m_controlTimers->Owner(id)) target->OnTimer();
 }
 
 // Caret.
 
 void PaintManager::CreateCaret(MControl* owner, CRect rect, Color colour) {
-  m_caretOwner = owner;
-  m_caretRect = rect;
-  m_caretColor = colour;
-  m_caretPhase = true;
-  m_caretShown = true;
-  if (auto h = WindowHandle::Lookup(m_hwnd)) h->SetTimer(TIMER_CARET, 530);
-  InvalidateRect(&m_caretRect);
+  m_caret->Create(owner, rect, colour);
+  if (auto h = WindowHandle::Lookup(m_hwnd)) h->SetTimer(TIMER_CARET, Caret::kBlinkMs);
+  InvalidateRect(&rect);
 }
 
 void PaintManager::SetCaretPos(CRect rect) {
-  CRect old = m_caretRect;
-  m_caretRect = rect;
-  m_caretPhase = true;
+  CRect old = m_caret->Move(rect);
   InvalidateRect(&old);
-  InvalidateRect(&m_caretRect);
+  InvalidateRect(&rect);
 }
 
 void PaintManager::ShowCaret(bool show) {
-  m_caretShown = show;
-  InvalidateRect(&m_caretRect);
+  m_caret->Show(show);
+  CRect r = m_caret->Rect();
+  InvalidateRect(&r);
 }
 
 void PaintManager::DestroyCaret() {
   if (auto h = WindowHandle::Lookup(m_hwnd)) h->KillTimer(TIMER_CARET);
-  CRect old = m_caretRect;
-  m_caretOwner = nullptr;
-  m_caretShown = false;
-  m_caretRect.SetRectEmpty();
+  CRect old = m_caret->Destroy();
   InvalidateRect(&old);
 }
 
+MControl* PaintManager::GetCurrentCaretObject() const { return m_caret->Owner(); }
+
 // Image cache.
 
-ImgResInfo* PaintManager::AddImgResInfo(const char* name, int count) {
-  if (!name || !*name) return nullptr;
-  std::lock_guard<std::recursive_mutex> l(m_imageLock);
-  auto it = m_imagesByName.find(name);
-  if (it != m_imagesByName.end()) return it->second.get();
-  auto img = MImage::FromFile(Manager::SkinPath(name));
-  if (!img) return nullptr;
-  auto info = std::make_unique<ImgResInfo>();
-  info->count = count > 0 ? count : 1;
-  info->frameWidth = img->GetWidth() / info->count;
-  info->height = img->GetHeight();
-  info->path = name;
-  info->image = std::move(img);
-  ImgResInfo* raw = info.get();
-  m_imagesByName[name] = std::move(info);
-  return raw;
-}
+ImgResInfo* PaintManager::AddImgResInfo(const char* name, int count) { return m_images->ByName(name, count); }
 
 ImgResInfo* PaintManager::AddImgResInfo(UINT id, const CString& type, int count, int fromApplication) {
-  std::lock_guard<std::recursive_mutex> l(m_imageLock);
-  auto& map = fromApplication ? m_imagesByAppId : m_imagesByLibId;
-  auto it = map.find(id);
-  if (it != map.end()) return it->second.get();
-  auto img = MRender::LoadImageFromIDResource(id, type, fromApplication);
-  if (!img) return nullptr;
-  auto info = std::make_unique<ImgResInfo>();
-  info->count = count > 0 ? count : 1;
-  info->frameWidth = img->GetWidth() / info->count;
-  info->height = img->GetHeight();
-  info->resourceId = static_cast<int>(id);
-  info->image = std::move(img);
-  ImgResInfo* raw = info.get();
-  map[id] = std::move(info);
-  return raw;
+  return m_images->ById(id, type, count, fromApplication);
 }
 
 cairo_surface_t* PaintManager::NineGridSurface(const ImgResInfo* info, CRect src, int left, int top, int right,
                                                int bottom, int width, int height) {
-  if (!info || !info->image || width <= 0 || height <= 0) return nullptr;
-  std::lock_guard<std::recursive_mutex> l(m_imageLock);
-  auto key = std::make_tuple(info, src.left, src.top, src.right, src.bottom, left, top, right, bottom, width, height);
-  auto it = m_nineGrids.find(key);
-  if (it != m_nineGrids.end()) return it->second;
-  cairo_surface_t* s = MRender::CreateARGB32Bitmap(width, height, nullptr);
-  if (!s) return nullptr;
-  cairo_t* cr = cairo_create(s);
-  MRender::DrawImageFrameMID(cr, info->image.get(), CRect(0, 0, width, height), src.left, src.top, src.Width(),
-                             src.Height(), left, top, right, bottom);
-  cairo_destroy(cr);
-  m_nineGrids[key] = s;
-  return s;
+  return m_images->NineGrid(info, src, left, top, right, bottom, width, height);
 }
 
-void PaintManager::ClearImgResInfo() {
-  std::lock_guard<std::recursive_mutex> l(m_imageLock);
-  for (auto& [key, surface] : m_nineGrids) cairo_surface_destroy(surface);
-  m_nineGrids.clear();
-  m_imagesByName.clear();
-  m_imagesByAppId.clear();
-  m_imagesByLibId.clear();
-}
+void PaintManager::ClearImgResInfo() { m_images->Clear(); }
 
-size_t PaintManager::GetImageCacheSize() {
-  std::lock_guard<std::recursive_mutex> l(m_imageLock);
-  return m_imagesByName.size() + m_imagesByAppId.size() + m_imagesByLibId.size();
-}
+size_t PaintManager::GetImageCacheSize() { return m_images->Size(); }
 
 // Fonts.
 
@@ -942,47 +681,16 @@ int PaintManager::AddGDITempFont(UINT resourceId) {
   return FontRegistry::Instance().EnsureBuiltinFont().empty() ? 0 : 1;
 }
 
-int PaintManager::AddTempFont(const char* family, const char* file) {
-  if (!family || !file) return 0;
-  CString real = FontRegistry::Instance().AddFontFile(file);
-  if (real.empty()) return 0;
-  FontRegistry::Instance().SetAlias(family, real);
-  std::lock_guard<std::mutex> l(m_fontLock);
-  m_fonts[family] = real;
-  return 1;
-}
+int PaintManager::AddTempFont(const char* family, const char* file) { return m_fonts->AddFile(family, file) ? 1 : 0; }
 
 int PaintManager::AddTempFont(const char* family, UINT resourceId) {
-  if (!family) return 0;
-  CString real;
-  if (resourceId == IDR_FONT_OPENSANS) {
-    real = FontRegistry::Instance().EnsureBuiltinFont();
-  } else if (const std::vector<BYTE>* bytes = Manager::FindResource(resourceId, "ttf", 1)) {
-    real = FontRegistry::Instance().AddFontBytes(bytes->data(), bytes->size(),
-                                                 "resource-" + std::to_string(resourceId) + ".ttf");
-  }
-  if (real.empty()) return 0;
-  FontRegistry::Instance().SetAlias(family, real);
-  std::lock_guard<std::mutex> l(m_fontLock);
-  m_fonts[family] = real;
-  return 1;
+  return m_fonts->AddResource(family, resourceId) ? 1 : 0;
 }
 
-CString PaintManager::FindTempFont(const char*) {
-  // Every control draws in the default face, whatever face it names.
-  CString name = Manager::GetFontName();
-  std::lock_guard<std::mutex> l(m_fontLock);
-  auto it = m_fonts.find(name);
-  if (it != m_fonts.end()) return it->second;
-  CString family = FontRegistry::Instance().Resolve(name);
-  m_fonts[name] = family;
-  return family;
-}
+// Every control draws in the default face, whatever face it names.
+CString PaintManager::FindTempFont(const char*) { return m_fonts->DefaultFamily(); }
 
-void PaintManager::ClearTempFont() {
-  std::lock_guard<std::mutex> l(m_fontLock);
-  m_fonts.clear();
-}
+void PaintManager::ClearTempFont() { m_fonts->Clear(); }
 
 CString PaintManager::ResolveDefaultFace() { return FontRegistry::Instance().Resolve(Manager::GetFontName()); }
 
@@ -991,41 +699,19 @@ CString PaintManager::ResolveDefaultFace() { return FontRegistry::Instance().Res
 void PaintManager::SetMessage(const CString& text, CRect rect, MsgLevel level, int messageOffset) {
   auto h = WindowHandle::Lookup(m_hwnd);
   if (!h) return;
-  h->KillTimer(TIMER_MESSAGE_HOLD);
-  h->KillTimer(TIMER_MESSAGE_FADE);
-  m_overlayAlpha = 255;
-  m_overlayText = text;
-  m_overlayLevel = level;
-  if (rect.IsRectEmpty()) {
-    int w = h->rect.Width(), hh = h->rect.Height();
-    rect = CRect((w - 200) / 2, hh - 2 - 58, (w - 200) / 2 + 200, hh - 2);
-    rect.OffsetRect(0, messageOffset);
-  }
-  InvalidateRect(&m_overlayRect);
-  m_overlayRect = rect;
-  m_progressTarget = -1;
-  m_progress = 0;
-  InvalidateRect(&m_overlayRect);
-  h->SetTimer(TIMER_MESSAGE_HOLD, 3000);
+  CRect old = m_overlay->ShowMessage(*h, text, rect, level, messageOffset);
+  CRect now = m_overlay->Rect();
+  InvalidateRect(&old);
+  InvalidateRect(&now);
 }
 
 void PaintManager::SetProgress(int percent, const CString& text, CRect rect) {
   auto h = WindowHandle::Lookup(m_hwnd);
-  if (!h || percent == m_progressTarget) return;
-  if (percent < 5) h->KillTimer(TIMER_MESSAGE_FADE);
-  m_overlayAlpha = 255;
-  m_overlayText = text;
-  if (rect.IsRectEmpty()) rect = CRect(0, h->rect.Height() - 60, h->rect.Width(), h->rect.Height() - 2);
-  m_overlayRect = rect;
-  if (m_progressTarget < 0) m_progress = 0;
-  m_progressTarget = percent;
-  if (m_progressTarget - m_progress < 6) {
-    m_progress = m_progressTarget;
-    if (m_progress >= 100) h->SetTimer(TIMER_MESSAGE_FADE, 50);
-  } else {
-    h->SetTimer(TIMER_PROGRESS, 10);
-  }
-  InvalidateRect(&m_overlayRect);
+  if (!h || !m_overlay->ShowProgress(*h, percent, text, rect)) return;
+  CRect r = m_overlay->Rect();
+  InvalidateRect(&r);
 }
+
+int PaintManager::GetOverlayAlpha() const { return m_overlay->Alpha(); }
 
 }  // namespace LumoUI

@@ -133,17 +133,38 @@ void EnsurePump() {
   g_source_attach(g_pump, g_main_context_default());
 }
 
-void Enqueue(QueuedMessage m) {
+// Queues `m` and wakes the window thread. With a `target`, refuses (false) once that window is
+// being destroyed: Destroy marks the window first and later answers the senders it finds queued,
+// so checking the mark under the queue lock means a message is either found there or refused
+// here, never left waiting for a window that is gone.
+bool Enqueue(QueuedMessage m, const WindowHandle* target = nullptr) {
   {
     std::lock_guard<std::mutex> l(g_queueLock);
+    if (target && target->destroying) return false;
     g_queue.push_back(std::move(m));
   }
   g_main_context_wakeup(g_main_context_default());
+  return true;
 }
 
 bool IsInputMessage(UINT msg) {
   return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_KEYDOWN || msg == WM_KEYUP ||
          msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_CHAR || msg == WM_MOUSEHOVER;
+}
+
+// The key-state bit and the window messages of a mouse button the toolkit routes.
+struct ButtonMessages {
+  UINT stateBit;
+  UINT down;
+  UINT doubleClick;
+  UINT up;
+};
+
+// Buttons as the window system numbers them: 1 left, 3 right; null for any other button.
+const ButtonMessages* MessagesOfButton(int button) {
+  static constexpr ButtonMessages kLeft{KS_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  static constexpr ButtonMessages kRight{KS_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_RBUTTONUP};
+  return button == 1 ? &kLeft : button == 3 ? &kRight : nullptr;
 }
 
 struct TimerData {
@@ -273,7 +294,7 @@ void WindowHandle::Destroy() {
     std::lock_guard<std::mutex> l(g_registryLock);
     g_windows.erase(reinterpret_cast<uintptr_t>(self));
   }
-  // Messages still queued for this window are dropped at delivery; waiting senders get 0.
+  // Messages still queued for this window are removed; their waiting senders get 0.
   std::vector<std::shared_ptr<SyncCall>> waiting;
   {
     std::lock_guard<std::mutex> l(g_queueLock);
@@ -308,9 +329,8 @@ LRESULT WindowHandle::Call(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool WindowHandle::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto h = Lookup(hwnd);
-  if (!h || h->destroying) return false;
-  Enqueue({hwnd, msg, wParam, lParam, nullptr});
-  return true;
+  if (!h) return false;
+  return Enqueue({hwnd, msg, wParam, lParam, nullptr}, h.get());
 }
 
 LRESULT WindowHandle::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -318,11 +338,17 @@ LRESULT WindowHandle::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!h || h->destroying) return 0;
   if (h->OnWindowThread()) return h->Call(msg, wParam, lParam);
   auto sync = std::make_shared<SyncCall>();
+  if (!Enqueue({hwnd, msg, wParam, lParam, sync}, h.get())) return 0;
   h.reset();  // do not keep the window alive while waiting
-  Enqueue({hwnd, msg, wParam, lParam, sync});
   std::unique_lock<std::mutex> l(sync->lock);
   sync->done.wait(l, [&] { return sync->finished; });
   return sync->result;
+}
+
+size_t WindowHandle::WaitingSenders(HWND hwnd) {
+  std::lock_guard<std::mutex> l(g_queueLock);
+  return static_cast<size_t>(
+      std::count_if(g_queue.begin(), g_queue.end(), [hwnd](const QueuedMessage& m) { return m.hwnd == hwnd && m.sync; }));
 }
 
 LRESULT WindowHandle::RunOnThread(HWND hwnd, const std::function<LRESULT()>& fn) {
@@ -394,9 +420,10 @@ void WindowHandle::DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
   if (timeMs == 0) timeMs = NowMs();
+  const ButtonMessages* messages = MessagesOfButton(button);
   UINT state = keyState;
-  if (kind == MouseEvent::Press) state |= (button == 1 ? KS_LBUTTON : button == 3 ? KS_RBUTTON : 0);
-  if (kind == MouseEvent::Release) state &= ~(button == 1 ? KS_LBUTTON : button == 3 ? KS_RBUTTON : 0);
+  if (messages && kind == MouseEvent::Press) state |= messages->stateBit;
+  if (messages && kind == MouseEvent::Release) state &= ~messages->stateBit;
   SetInputKeyState(state);
   WPARAM flags = 0;
   if (state & KS_LBUTTON) flags |= MK_LBUTTON;
@@ -430,7 +457,7 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
       DispatchInput(WM_MOUSELEAVE, 0, 0);
       break;
     case MouseEvent::Press: {
-      if (button != 1 && button != 3) return;
+      if (!messages) return;
       // A second press of the same button soon after and near the first is a double click,
       // unless the first was itself the second half of one.
       const uint32_t dblTime = 500;
@@ -442,14 +469,11 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
       m_lastPressTime = timeMs;
       m_lastPressPoint = client;
       m_lastWasDouble = dbl;
-      UINT msg = button == 1 ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
-                             : (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN);
-      DispatchInput(msg, flags, lp);
+      DispatchInput(dbl ? messages->doubleClick : messages->down, flags, lp);
       break;
     }
     case MouseEvent::Release:
-      if (button == 1) DispatchInput(WM_LBUTTONUP, flags, lp);
-      if (button == 3) DispatchInput(WM_RBUTTONUP, flags, lp);
+      if (messages) DispatchInput(messages->up, flags, lp);
       break;
   }
 }

@@ -49,6 +49,8 @@ class WindowHandle {
   static bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // Delivers a message from any thread; waits for the answer when called off the window thread.
   static LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Number of senders on other threads whose message to `hwnd` waits in the queue. Any thread.
+  static size_t WaitingSenders(HWND hwnd);
   // Runs `fn` on the window's thread and returns its answer (0 when the window is gone).
   static LRESULT RunOnThread(HWND hwnd, const std::function<LRESULT()>& fn);
   bool OnWindowThread() const { return std::this_thread::get_id() == thread; }

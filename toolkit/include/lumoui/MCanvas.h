@@ -7,8 +7,8 @@
 
 namespace LumoUI {
 
-// Plays the part of a device context. Coordinates are window client pixels; a panel that scrolls
-// translates the context before its children draw. Not copyable; lives for one paint.
+// Coordinates are window client pixels; a panel that scrolls translates the context before its
+// children draw. Not copyable; lives for one paint.
 class MCanvas {
  public:
   // Draws on `target` (an image surface); the canvas keeps its own reference.

@@ -218,6 +218,18 @@ class MControl : public MObject {
   int m_dblClkNotify = 0;
   int m_keyNotify = 0;
   int m_pointerOutside = 1;
+
+ private:
+  friend class PaintManager;  // routes window button messages through the same path
+  enum class MouseButton { Left, Right };
+  // One routing path for both buttons: to the child under the point (or the hot child), else to
+  // this control's own hook for the button.
+  int ButtonDown(MouseButton button, UINT flags, CPoint point);
+  int ButtonUp(MouseButton button, UINT flags, CPoint point);
+  int ButtonDblClk(MouseButton button, UINT flags, CPoint point);
+  int ControlButtonDown(MouseButton button, UINT flags, CPoint point);
+  int ControlButtonUp(MouseButton button, UINT flags, CPoint point);
+  int ControlButtonDblClk(MouseButton button, UINT flags, CPoint point);
 };
 
 }  // namespace LumoUI

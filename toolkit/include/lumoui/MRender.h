@@ -32,7 +32,7 @@ constexpr UINT VALIGN_TOP = 0;
 constexpr UINT VALIGN_CENTER = 4;
 constexpr UINT VALIGN_BOTTOM = 8;
 
-// String format flags (the values of the formats the controls were written against).
+// Bits of TextFormat::flags.
 constexpr UINT STRINGFORMAT_NOWRAP = 0x1000;
 constexpr UINT STRINGFORMAT_MEASURE_TRAILING_SPACES = 0x0800;
 constexpr UINT STRINGFORMAT_NOCLIP = 0x4000;

@@ -1,6 +1,5 @@
 // Window message numbers, key codes, mouse flags, show commands and dialog results of LumoUI.
-// The numbers are those of the window system the program was first written for, so program
-// code that posts or tests them keeps its meaning.
+// The values are fixed: program code posts and tests messages and keys by number.
 #pragma once
 
 #include "lumoui/Types.h"

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <tuple>
 #include <mutex>
 #include <vector>
 
@@ -18,6 +16,16 @@
 namespace LumoUI {
 
 class MWindow;
+class AnimationTicks;
+class Caret;
+class ControlTimers;
+class FontTable;
+class ImageCache;
+class Overlay;
+class Tooltip;
+namespace ControlTree {
+struct List;
+}
 
 // How the background image is drawn: at its own size from (0,0), or as a nine-grid frame.
 enum enumBackMode { BACK_MODE_NORMAL = 0, BACK_MODE_FRAME = 1 };
@@ -101,10 +109,10 @@ class PaintManager : public RKTimer {
   // Tooltips: shown by the backend after the hover time while the pointer stays.
   void SetTooltip(const CString& text, CRect rect);
   void ClearTooltip();
-  UINT GetTooltipOwner() const { return m_tooltipOwner; }
-  void SetTooltipOwner(UINT id) { m_tooltipOwner = id; }
-  CString GetTooltipText() const { return m_tooltipText; }
-  bool IsTooltipShown() const { return m_tooltipShown; }
+  UINT GetTooltipOwner() const;
+  void SetTooltipOwner(UINT id);
+  CString GetTooltipText() const;
+  bool IsTooltipShown() const;
 
   // Animation timer (ticks on the window thread to controls registered with AddMTimer).
   UINT SetMTimer(UINT periodMs);
@@ -131,7 +139,7 @@ class PaintManager : public RKTimer {
   void SetCaretPos(CRect rect);
   void ShowCaret(bool show);
   void DestroyCaret();
-  MControl* GetCurrentCaretObject() const { return m_caretOwner; }
+  MControl* GetCurrentCaretObject() const;
 
   // Image cache. The first request of a name fixes its frame count; later counts are ignored.
   // Null (and nothing cached) when the file cannot be decoded.
@@ -159,7 +167,7 @@ class PaintManager : public RKTimer {
   // Overlay message and progress.
   void SetMessage(const CString& text, CRect rect, MsgLevel level, int messageOffset = 0);
   void SetProgress(int percent, const CString& text, CRect rect);
-  int GetOverlayAlpha() const { return m_overlayAlpha; }
+  int GetOverlayAlpha() const;
 
   // Renders `update` of the window into `target` (an ARGB32 surface of the client size).
   void Render(cairo_surface_t* target, CRect update);
@@ -175,13 +183,21 @@ class PaintManager : public RKTimer {
   void Paint();
   void DrawBackground(MCanvas& dc);
   void RenderBackground(MCanvas& dc);
-  void DrawOverlay(MCanvas& dc);
   void OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // One path for both buttons: a press (or the second press of a double click) and a release.
+  void OnButtonDown(MControl::MouseButton button, bool doubleClick, UINT flags, CPoint pt);
+  void OnButtonUp(MControl::MouseButton button, UINT flags, CPoint pt);
+  // Makes the top-level control under `pt` that answers the move the hover control.
+  void HitTest(UINT flags, CPoint pt);
+  // True when `control` is there, visible, responding and takes the pointer at `pt`.
+  static bool TakesPointer(MControl* control, UINT flags, CPoint pt);
   void OnKeyMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void OnTimerMessage(UINT id);
   void OnActivate(int active);
-  void ArmTooltipTimer();
   UINT CurrentModifiers() const;
+  // Lists of the control tree, each with its lock.
+  ControlTree::List ControlList();
+  ControlTree::List AreaList();
 
   MWindow* m_window = nullptr;
   int m_initialised = 0;
@@ -203,23 +219,12 @@ class PaintManager : public RKTimer {
   // The background rendered at the client size; dropped when the background or the size changes.
   cairo_surface_t* m_backgroundCache = nullptr;
   void DropBackgroundCache();
-  // Overlay.
-  CString m_overlayText;
-  MsgLevel m_overlayLevel = MSG_LEVEL_INFO;
-  int m_overlayAlpha = 0;
-  int m_progress = 0;
-  int m_progressTarget = -1;
-  CRect m_overlayRect;
   // Animation timer.
   std::atomic<UINT> m_mtimerId{0};
-  UINT m_lastSystemTimerId = 4096;
   // Input state (window thread).
   int m_active = 0;
   int m_tracking = 0;
-  int m_lPressed = 0;
-  int m_lDouble = 0;
-  int m_rPressed = 0;
-  int m_rDouble = 0;
+  int m_pressed[2] = {0, 0};  // by MControl::MouseButton
   int m_captured = 0;
   int m_wndDrag = 1;
   UINT m_scrollResV = 0;
@@ -227,43 +232,20 @@ class PaintManager : public RKTimer {
   COLORREF m_disabledTextColor = 0x808080;
   MControl* m_hover = nullptr;
   MControl* m_focus = nullptr;
-  UINT m_tooltipOwner = 0;
-  CString m_tooltipText;
-  CString m_pendingTooltip;
-  bool m_tooltipShown = false;
   CPoint m_lastMouse{-1, -1};
-  // Control tree and tick list.
+  // Control tree.
   std::vector<MControl*> m_areas;
   std::vector<MControl*> m_controls;
-  std::vector<MControl*> m_tickList;
   std::recursive_mutex m_areasLock;
   std::recursive_mutex m_controlsLock;
-  std::recursive_mutex m_tickLock;
-  // Caret.
-  CRect m_caretRect;
-  bool m_caretPhase = false;
-  bool m_caretShown = false;
-  Color m_caretColor{0xFFFFFFFF};
-  MControl* m_caretOwner = nullptr;
-  // Image cache: by name, by application resource id, by library resource id.
-  std::map<CString, std::unique_ptr<ImgResInfo>> m_imagesByName;
-  std::map<UINT, std::unique_ptr<ImgResInfo>> m_imagesByAppId;
-  std::map<UINT, std::unique_ptr<ImgResInfo>> m_imagesByLibId;
-  std::map<std::tuple<const ImgResInfo*, int, int, int, int, int, int, int, int, int, int>, cairo_surface_t*>
-      m_nineGrids;  // guarded by m_imageLock
-  std::recursive_mutex m_imageLock;
-  // Control timers.
-  struct ControlTimer {
-    UINT key = 0;
-    UINT systemId = 0;
-    bool killed = false;
-    MControl* control = nullptr;
-  };
-  std::vector<ControlTimer> m_controlTimers;
-  std::recursive_mutex m_controlTimerLock;
-  // Private fonts: alias → family.
-  std::map<CString, CString> m_fonts;
-  std::mutex m_fontLock;
+  // Parts with their own state and locks.
+  std::unique_ptr<AnimationTicks> m_ticks;
+  std::unique_ptr<ControlTimers> m_controlTimers;
+  std::unique_ptr<Tooltip> m_tooltip;
+  std::unique_ptr<Caret> m_caret;
+  std::unique_ptr<ImageCache> m_images;
+  std::unique_ptr<FontTable> m_fonts;
+  std::unique_ptr<Overlay> m_overlay;
   int m_lastDrawCount = 0;
   int m_drawCount = 0;
   int m_cursor = 0;

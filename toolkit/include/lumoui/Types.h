@@ -59,7 +59,7 @@ struct CSize {
   constexpr bool operator==(const CSize&) const = default;
 };
 
-// A rectangle whose right and bottom edges are exclusive, as in the window system it replaces.
+// A rectangle whose right and bottom edges are exclusive.
 struct CRect {
   int left = 0;
   int top = 0;
