@@ -14,6 +14,7 @@
 #include "device/HidTransport.h"
 #include "device/ProtocolB.h"
 #include "device/ProtocolConstants.h"
+#include "model/CatalogueEntry.h"
 
 namespace keltrane {
 
