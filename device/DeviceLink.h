@@ -15,6 +15,7 @@
 #include "device/HidTransport.h"
 #include "device/ProtocolB.h"
 #include "device/ProtocolConstants.h"
+#include "model/CatalogueEntry.h"
 
 namespace keltrane {
 

@@ -86,7 +86,7 @@ class EmulatedKeyboard {
   static constexpr int kBootInterface = 0;
   static constexpr int kCommandInterface = 1;
   static constexpr int kConsumerInterface = 2;
-  static constexpr int kLightInterface = 3;
+  static constexpr int kLightInterface = kLightChannelInterface;
 
   explicit EmulatedKeyboard(KeyboardIdentity identity = {});
 
