@@ -15,10 +15,10 @@
 namespace keltrane {
 
 int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWindow) {
-    // 1. The device name from the catalogue; any failure leaves it empty.
+    // The device name from the catalogue; any failure leaves it empty.
     SetDeviceName(LoadDeviceNameFromCatalogue(platform::ModuleFolderNoSlash() + "/config.xml"));
 
-    // 2-3. One copy per device name: a later copy asks the first to come forward and gives way.
+    // One copy per device name: a later copy asks the first to come forward and gives way.
     platform::SingleInstance instance;
     switch (instance.Acquire(DeviceName())) {
     case platform::SingleInstance::Result::AlreadyRuns:
@@ -32,14 +32,14 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
         break;
     }
 
-    // 6. Every start is in English, whatever "LCID" holds.
+    // Every start is in English, whatever "LCID" holds.
     SetCurrentLanguageId(kLanguageEnglish);
 
-    // 8. The data folder and its db folder; a failure shows later when the database cannot open.
+    // The data folder and its db folder; a failure shows later when the database cannot open.
     platform::EnsureDirectory(platform::DataFolder(DeviceName()) + "db");
 
-    // 10. The main window. Requests from later copies arrive on the listener thread.
-    // Later copies are listened for once the window can come forward.
+    // The main window. Requests from later copies arrive on the listener thread, which is
+    // started once the window can come forward.
     ActivationHook hook([&] { instance.Listen([&hook] { hook.Call(); }); });
     runMainWindow(hook);
     instance.Release();

@@ -7,8 +7,8 @@
 
 namespace keltrane::platform {
 
-// Longest value returned, in code points (the original reader's buffer held 260
-// characters including the terminator).
+// Longest value returned, in code points: language texts are kept to 259
+// characters, so a longer value is cut there.
 inline constexpr size_t kProfileValueMaxChars = 259;
 
 // The value of `key` in `section` of the file at `path`, UTF-8, with blanks

@@ -67,7 +67,7 @@ protected:
     ProfileStore m_store;
 };
 
-TEST_F(HostileInputTest, every_reader_refuses_devices_fifos_folders_and_oversized_files_at_once) {
+TEST_F(HostileInputTest, EveryReaderRefusesDevicesFifosFoldersAndOversizedFilesAtOnce) {
     struct Reader {
         const char* name;
         std::size_t limit;

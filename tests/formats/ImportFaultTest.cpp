@@ -173,7 +173,7 @@ void ExpectFailedImportChangesNothing(const std::string& dbPath, const std::stri
     EXPECT_EQ(testing::RawConnection(dbPath).IntegrityCheck(), "ok");
 }
 
-TEST_F(ImportFaultTest, a_full_disk_leaves_every_table_as_it_was) {
+TEST_F(ImportFaultTest, AFullDiskLeavesEveryTableAsItWas) {
     struct Case {
         const char* what;
         std::function<void(ProfileStore&)> fault;
@@ -221,7 +221,7 @@ TEST_F(ImportFaultTest, a_full_disk_leaves_every_table_as_it_was) {
     }
 }
 
-TEST_F(ImportFaultTest, a_full_tmpfs_leaves_every_table_as_it_was) {
+TEST_F(ImportFaultTest, AFullTmpfsLeavesEveryTableAsItWas) {
     const std::string mountPoint = m_dir + "/tiny";
     fs::create_directories(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=512k") != 0)
@@ -242,7 +242,7 @@ TEST_F(ImportFaultTest, a_full_tmpfs_leaves_every_table_as_it_was) {
     ExpectFailedImportChangesNothing(dbPath, m_file, nothing, nothing);
 }
 
-TEST_F(ImportFaultTest, a_process_killed_while_importing_leaves_every_table_as_it_was) {
+TEST_F(ImportFaultTest, AProcessKilledWhileImportingLeavesEveryTableAsItWas) {
     const std::string dbPath = m_dir + "/store.db";
     {
         ProfileStore store;

@@ -17,7 +17,7 @@ public:
     std::string KeyName(int virtualKey) const override { return "layout-" + std::to_string(virtualKey); }
 };
 
-TEST(KeyCodeTable, converts_evdev_and_x_codes_to_virtual_keys) {
+TEST(KeyCodeTable, ConvertsEvdevAndXCodesToVirtualKeys) {
     const std::pair<int, int> cases[] = {
         {KEY_A, 65},        {KEY_Z, 90},          {KEY_1, 49},        {KEY_0, 48},
         {KEY_ESC, 27},      {KEY_ENTER, 13},      {KEY_KPENTER, 13},  {KEY_BACKSLASH, 220},
@@ -34,7 +34,7 @@ TEST(KeyCodeTable, converts_evdev_and_x_codes_to_virtual_keys) {
     }
 }
 
-TEST(KeyCodeTable, every_virtual_key_leads_back_to_a_key_with_that_number) {
+TEST(KeyCodeTable, EveryVirtualKeyLeadsBackToAKeyWithThatNumber) {
     for (int code = 0; code < 0x300; ++code) {
         const int vk = EvdevToVirtualKey(code);
         if (vk == 0) continue;
@@ -48,7 +48,7 @@ TEST(KeyCodeTable, every_virtual_key_leads_back_to_a_key_with_that_number) {
     EXPECT_EQ(VirtualKeyToEvdev(140), 0);
 }
 
-TEST(KeyCodeTable, every_keyboard_usage_has_a_linux_key) {
+TEST(KeyCodeTable, EveryKeyboardUsageHasALinuxKey) {
     // Each usage 4..101 and the modifiers comes from some virtual key; that key
     // must be producible from evdev, or recorded macros could never hold it.
     for (int vk = 1; vk <= 255; ++vk) {
@@ -58,7 +58,7 @@ TEST(KeyCodeTable, every_keyboard_usage_has_a_linux_key) {
     }
 }
 
-TEST(KeyCodeTable, capture_records_follow_the_numeric_pad_rule) {
+TEST(KeyCodeTable, CaptureRecordsFollowTheNumericPadRule) {
     static_assert(kCaptureFlagExtended == kHookFlagExtended && kCaptureFlagUp == kHookFlagUp);
     // A keypad key feeds the hook rule a plain scan code and stays a keypad key;
     // the cursor block's keys carry the extended flag and keep their numbers.
@@ -78,7 +78,7 @@ TEST(KeyCodeTable, capture_records_follow_the_numeric_pad_rule) {
     EXPECT_EQ(untouched.virtualKey, 1);
 }
 
-TEST(KeyCodeTable, names_mouse_buttons_for_the_recorder) {
+TEST(KeyCodeTable, NamesMouseButtonsForTheRecorder) {
     const struct {
         int xButton;
         int code;
@@ -92,7 +92,7 @@ TEST(KeyCodeTable, names_mouse_buttons_for_the_recorder) {
     }
 }
 
-TEST(KeyCodeTable, raw_input_names_store_left_modifiers) {
+TEST(KeyCodeTable, RawInputNamesStoreLeftModifiers) {
     NoNames layout;
     const struct {
         int vk;
@@ -108,7 +108,7 @@ TEST(KeyCodeTable, raw_input_names_store_left_modifiers) {
     }
 }
 
-TEST(XkbKeyNames, names_keys_from_the_us_layout) {
+TEST(XkbKeyNames, NamesKeysFromTheUsLayout) {
     XkbKeyNames names({"evdev", "pc105", "us", "", ""});
     if (!names.IsValid()) GTEST_SKIP() << "no xkb data on this machine";
     const std::pair<int, const char*> cases[] = {
@@ -118,7 +118,7 @@ TEST(XkbKeyNames, names_keys_from_the_us_layout) {
     for (const auto& [vk, name] : cases) EXPECT_EQ(names.KeyName(vk), name) << "virtual key " << vk;
 }
 
-TEST(XkbKeyNames, follows_the_layout_of_the_keymap) {
+TEST(XkbKeyNames, FollowsTheLayoutOfTheKeymap) {
     XkbKeyNames german({"evdev", "pc105", "de", "", ""});
     if (!german.IsValid()) GTEST_SKIP() << "no xkb data on this machine";
     // The key that sends virtual key Y on a US board is labelled Z in German.
@@ -126,7 +126,7 @@ TEST(XkbKeyNames, follows_the_layout_of_the_keymap) {
     EXPECT_EQ(german.KeyName(186), "\xC3\x96");  // Ö
 }
 
-TEST(XkbKeyNames, dialog_names_override_the_layout) {
+TEST(XkbKeyNames, DialogNamesOverrideTheLayout) {
     XkbKeyNames names({"evdev", "pc105", "us", "", ""});
     if (!names.IsValid()) GTEST_SKIP() << "no xkb data on this machine";
     EXPECT_EQ(DialogKeyName(220, names), "\\||");

@@ -30,7 +30,7 @@ struct UsageCase {
     int usage;
 };
 
-TEST(VirtualKeyToHidUsage, maps_every_run_and_single_key_of_the_table) {
+TEST(VirtualKeyToHidUsage, MapsEveryRunAndSingleKeyOfTheTable) {
     const UsageCase cases[] = {
         {65, 4},    {90, 29},   {49, 30},   {57, 38},   {48, 39},   {13, 40},   {27, 41},
         {8, 42},    {9, 43},    {32, 44},   {189, 45},  {187, 46},  {219, 47},  {221, 48},
@@ -53,7 +53,7 @@ TEST(VirtualKeyToHidUsage, maps_every_run_and_single_key_of_the_table) {
     }
 }
 
-TEST(VirtualKeyToHidUsage, reaches_each_keyboard_usage_from_exactly_one_virtual_key) {
+TEST(VirtualKeyToHidUsage, ReachesEachKeyboardUsageFromExactlyOneVirtualKey) {
     std::map<int, int> hits;
     for (int vk = 0; vk <= 255; ++vk) ++hits[VirtualKeyToHidUsage(vk)];
     ++hits[VirtualKeyToHidUsage(kVirtualKeyNonUsHash)];
@@ -61,7 +61,7 @@ TEST(VirtualKeyToHidUsage, reaches_each_keyboard_usage_from_exactly_one_virtual_
     for (int usage = 224; usage <= 249; ++usage) EXPECT_EQ(hits[usage], 1) << "usage " << usage;
 }
 
-TEST(HidUsageLabel, gives_the_short_labels_and_empty_where_none) {
+TEST(HidUsageLabel, GivesTheShortLabelsAndEmptyWhereNone) {
     const std::pair<int, const char*> cases[] = {
         {4, "A"},       {29, "Z"},        {30, "1"},     {38, "9"},      {39, "0"},
         {40, "ENTER"},  {41, "ESC"},      {42, "backspace"}, {44, "SPACE"}, {45, "-_"},
@@ -76,11 +76,11 @@ TEST(HidUsageLabel, gives_the_short_labels_and_empty_where_none) {
     for (const auto& [usage, label] : cases) EXPECT_EQ(HidUsageLabel(usage), label) << "usage " << usage;
 }
 
-TEST(HidUsageLabel, names_the_fn_key_from_its_virtual_key) {
+TEST(HidUsageLabel, NamesTheFnKeyFromItsVirtualKey) {
     EXPECT_EQ(HidUsageLabel(VirtualKeyToHidUsage(kVirtualKeyFn)), "FN");
 }
 
-TEST(DialogKeyName, fixed_names_replace_the_layout_name) {
+TEST(DialogKeyName, FixedNamesReplaceTheLayoutName) {
     TableLayout layout;
     const std::pair<int, const char*> cases[] = {
         {124, "F13"}, {135, "F24"}, {19, "Pause"}, {44, "Print Screen"}, {91, "Windows"},
@@ -100,7 +100,7 @@ struct HookCase {
     bool released;
 };
 
-TEST(HookKeyDisplayName, applies_the_numeric_pad_rule_and_fixed_names) {
+TEST(HookKeyDisplayName, AppliesTheNumericPadRuleAndFixedNames) {
     TableLayout layout;
     const HookCase cases[] = {
         // Num Lock off: keypad 7 arrives as Home with a plain scan code 71.
@@ -140,14 +140,14 @@ TEST(HookKeyDisplayName, applies_the_numeric_pad_rule_and_fixed_names) {
     }
 }
 
-TEST(HookKeyDisplayName, leaves_other_messages_alone) {
+TEST(HookKeyDisplayName, LeavesOtherMessagesAlone) {
     TableLayout layout;
     const HookKeyName result = HookKeyDisplayName({0x200, 36, 71, 0}, layout);
     EXPECT_FALSE(result.isKeyMessage);
     EXPECT_EQ(result.virtualKey, 36);
 }
 
-TEST(KeyFunctionType, labels_follow_the_kinds) {
+TEST(KeyFunctionType, LabelsFollowTheKinds) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 202}, {2, 205}, {3, 206}, {4, 0}, {5, 207},
                                          {6, 208}, {7, 209}, {8, 210}, {9, 211}, {10, 212},
                                          {11, 0}, {12, 205}, {13, 0}, {-1, 0}};

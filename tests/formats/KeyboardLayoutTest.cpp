@@ -84,7 +84,7 @@ std::string Key(const std::string& code, int keyIndex, const std::string& rowCol
            std::to_string(keyIndex) + "\" light_index=\"99\" icon=\"\" row_col=\"" + rowCol + "\" rect=\"" + rect + "\"/>";
 }
 
-TEST(KeyboardLayout, menu_without_macros_gives_flags_0x45_and_feeds_the_light_view) {
+TEST(KeyboardLayout, MenuWithoutMacrosGivesFlags0x45AndFeedsTheLightView) {
     RecordingTarget target;
     KeyboardLayout layout;
     ASSERT_TRUE(layout.LoadText(Layout("<menu macro=\"0\" light_mode=\"1\"/>" + kKeyboardOpen + Key("E0", 5, "5,0") +
@@ -106,7 +106,7 @@ TEST(KeyboardLayout, menu_without_macros_gives_flags_0x45_and_feeds_the_light_vi
     }
 }
 
-TEST(KeyboardLayout, views_of_cleared_feature_bits_are_left_alone) {
+TEST(KeyboardLayout, ViewsOfClearedFeatureBitsAreLeftAlone) {
     RecordingTarget target;
     KeyboardLayout layout;
     ASSERT_TRUE(layout.LoadText(Layout("<menu macro=\"1\" light_mode=\"0\"/>" + kKeyboardOpen + Key("04", 1, "1,1") +
@@ -120,7 +120,7 @@ TEST(KeyboardLayout, views_of_cleared_feature_bits_are_left_alone) {
     EXPECT_TRUE(target.light.keys.empty());
 }
 
-TEST(KeyboardLayout, elements_that_are_missing_keep_their_previous_values) {
+TEST(KeyboardLayout, ElementsThatAreMissingKeepTheirPreviousValues) {
     KeyboardLayout layout;
     RecordingTarget first;
     ASSERT_TRUE(layout.LoadText(
@@ -160,7 +160,7 @@ TEST(KeyboardLayout, elements_that_are_missing_keep_their_previous_values) {
     EXPECT_TRUE(layout.Keys().empty());
 }
 
-TEST(KeyboardLayout, both_position_maps_come_from_key_index) {
+TEST(KeyboardLayout, BothPositionMapsComeFromKeyIndex) {
     KeyboardLayout layout;
     RecordingTarget target;
     ASSERT_TRUE(layout.LoadText(Layout(kKeyboardOpen + Key("E0", 5, "5,0") + Key("29", 179, "0,0") +
@@ -177,7 +177,7 @@ TEST(KeyboardLayout, both_position_maps_come_from_key_index) {
     EXPECT_EQ(layout.Keys()[2].keyIndex, -1);
 }
 
-TEST(KeyboardLayout, row_col_reads_both_forms_and_ignores_places_outside_the_matrix) {
+TEST(KeyboardLayout, RowColReadsBothFormsAndIgnoresPlacesOutsideTheMatrix) {
     struct Case {
         const char* text;
         bool placed;
@@ -215,14 +215,14 @@ TEST(KeyboardLayout, row_col_reads_both_forms_and_ignores_places_outside_the_mat
     EXPECT_EQ(layout.MatrixAt(-1, 0), kNoKey);
 }
 
-TEST(KeyboardLayout, matrix_keeps_the_low_byte_of_the_code) {
+TEST(KeyboardLayout, MatrixKeepsTheLowByteOfTheCode) {
     KeyboardLayout layout;
     ASSERT_TRUE(layout.LoadText(Layout(kKeyboardOpen + Key("1AF", 1, "1,1") + kKeyboardClose), nullptr));
     EXPECT_EQ(layout.MatrixAt(1, 1), 0xAF);
     EXPECT_EQ(layout.Keys()[0].code, 0x1AFu);
 }
 
-TEST(KeyboardLayout, rect_gives_left_top_right_bottom) {
+TEST(KeyboardLayout, RectGivesLeftTopRightBottom) {
     const struct {
         const char* text;
         LayoutRect rect;
@@ -245,7 +245,7 @@ TEST(KeyboardLayout, rect_gives_left_top_right_bottom) {
     EXPECT_EQ(layout.Keys()[0].rect, (LayoutRect{10, 20, 40, 60}));
 }
 
-TEST(KeyboardLayout, unreadable_files_change_nothing) {
+TEST(KeyboardLayout, UnreadableFilesChangeNothing) {
     KeyboardLayout layout;
     RecordingTarget target;
     ASSERT_TRUE(layout.LoadText(Layout("<menu macro=\"1\" light_mode=\"1\"/>" + kKeyboardOpen + Key("04", 1, "1,1") +
@@ -282,7 +282,7 @@ struct ShippedLayout {
 // left (up to x 320) and the settings panels below (from y 440).
 constexpr LayoutRect kKeyboardArea{330, 50, 1270, 440};
 
-TEST(ShippedLayouts, are_complete_consistent_and_fit_the_keyboard_area) {
+TEST(ShippedLayouts, AreCompleteConsistentAndFitTheKeyboardArea) {
     const ShippedLayout layouts[] = {{201, "k7pro", 105, 0xFFF}, {150, "k3tkl", 87, 0x3F7}};
     int allBits = 0;
     for (const ShippedLayout& shipped : layouts) {
@@ -359,7 +359,7 @@ TEST(ShippedLayouts, are_complete_consistent_and_fit_the_keyboard_area) {
     EXPECT_EQ(allBits, 0xFFF);
 }
 
-TEST(ShippedLayouts, every_catalogue_model_has_its_layout) {
+TEST(ShippedLayouts, EveryCatalogueModelHasItsLayout) {
     Catalogue catalogue;
     ASSERT_TRUE(catalogue.Load(std::string(KELTRANE_DATA_DIR) + "/config.xml", nullptr));
     ASSERT_FALSE(catalogue.Models().empty());

@@ -124,7 +124,7 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-TEST_F(ProfileFilesTest, export_writes_the_elements_and_attributes_in_order) {
+TEST_F(ProfileFilesTest, ExportWritesTheElementsAndAttributesInOrder) {
     const int profile = BuildSourceProfile();
     ProfileFiles files(m_source);
     ASSERT_TRUE(files.ExportProfile(profile, "Shown name", Path("p.xml")));
@@ -148,7 +148,7 @@ TEST_F(ProfileFilesTest, export_writes_the_elements_and_attributes_in_order) {
     EXPECT_LT(text.find("keyitems"), text.find("<macroinfo"));
 }
 
-TEST_F(ProfileFilesTest, import_into_an_empty_database_creates_macros_and_relinks_the_keys) {
+TEST_F(ProfileFilesTest, ImportIntoAnEmptyDatabaseCreatesMacrosAndRelinksTheKeys) {
     const int profile = BuildSourceProfile();
     ASSERT_TRUE(ProfileFiles(m_source).ExportProfile(profile, "Source", Path("Gaming.v2.xml")));
 
@@ -197,7 +197,7 @@ TEST_F(ProfileFilesTest, import_into_an_empty_database_creates_macros_and_relink
     }
 }
 
-TEST_F(ProfileFilesTest, importing_the_same_file_twice_creates_everything_again) {
+TEST_F(ProfileFilesTest, ImportingTheSameFileTwiceCreatesEverythingAgain) {
     const int profile = BuildSourceProfile();
     ASSERT_TRUE(ProfileFiles(m_source).ExportProfile(profile, "Source", Path("Twice.xml")));
     ProfileFiles files(m_target);
@@ -219,7 +219,7 @@ TEST_F(ProfileFilesTest, importing_the_same_file_twice_creates_everything_again)
     }
 }
 
-TEST_F(ProfileFilesTest, importing_into_its_own_database_reuses_the_macros) {
+TEST_F(ProfileFilesTest, ImportingIntoItsOwnDatabaseReusesTheMacros) {
     const int profile = BuildSourceProfile();
     ProfileFiles files(m_source);
     ASSERT_TRUE(files.ExportProfile(profile, "Source", Path("Back.xml")));
@@ -242,7 +242,7 @@ TEST_F(ProfileFilesTest, importing_into_its_own_database_reuses_the_macros) {
     EXPECT_EQ(files.ImportProfile(Path("Back.xml"), nullptr).macrosCreated, 1);
 }
 
-TEST_F(ProfileFilesTest, a_profile_without_mappings_exports_empty_keyitems) {
+TEST_F(ProfileFilesTest, AProfileWithoutMappingsExportsEmptyKeyitems) {
     ProfileRecord record;
     record.name = "Empty";
     const int profile = m_source.AddProfile(record);
@@ -261,7 +261,7 @@ TEST_F(ProfileFilesTest, a_profile_without_mappings_exports_empty_keyitems) {
     EXPECT_EQ(result.mappingsSaved, 0);
 }
 
-TEST_F(ProfileFilesTest, macro_export_and_import_round_trip) {
+TEST_F(ProfileFilesTest, MacroExportAndImportRoundTrip) {
     const int id = AddMacro(m_source, "Stored name", 5, 3);
     ProfileFiles files(m_source);
     ASSERT_TRUE(files.ExportMacro(id, Path("combo.release.xml")));
@@ -288,7 +288,7 @@ TEST_F(ProfileFilesTest, macro_export_and_import_round_trip) {
     EXPECT_FALSE(fs::exists(Path("none.xml")));
 }
 
-TEST_F(ProfileFilesTest, a_macro_file_with_two_macroinfo_imports_only_the_first) {
+TEST_F(ProfileFilesTest, AMacroFileWithTwoMacroinfoImportsOnlyTheFirst) {
     std::ofstream(Path("two.xml")) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro>"
                                       "<macroinfo name=\"one\" times=\"1\" type=\"0\" delaytime=\"0\"><macroitems>"
                                       "<item desc=\"A\" type=\"2\" value=\"65\" delay_time=\"5\"/></macroitems></macroinfo>"
@@ -304,14 +304,14 @@ TEST_F(ProfileFilesTest, a_macro_file_with_two_macroinfo_imports_only_the_first)
     EXPECT_EQ(m_target.ListMacroSteps(result.id, steps), 1);
 }
 
-TEST_F(ProfileFilesTest, import_names_come_from_the_file_name) {
+TEST_F(ProfileFilesTest, ImportNamesComeFromTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"/a/b/Gaming.v2.xml", "Gaming"}, {"Gaming.xml", "Gaming"}, {"/a.b/c/name", "name"},
         {"/x/.hidden.xml", ""}, {"C:\\Users\\me\\FPS.xml", "FPS"}, {"/a/b/", ""}};
     for (const auto& [path, name] : cases) EXPECT_EQ(ImportNameFromPath(path), name) << path;
 }
 
-TEST_F(ProfileFilesTest, unreadable_malformed_or_wrong_root_files_create_nothing) {
+TEST_F(ProfileFilesTest, UnreadableMalformedOrWrongRootFilesCreateNothing) {
     std::ofstream(Path("broken.xml")) << "<profile><keyitems><item key_code=\"4\"";
     std::ofstream(Path("macro-root.xml")) << "<macro><macroinfo name=\"x\"/></macro>";
     std::ofstream(Path("profile-root.xml")) << "<profile><macroinfo name=\"x\" macro_id=\"1\"/></profile>";
@@ -331,7 +331,7 @@ TEST_F(ProfileFilesTest, unreadable_malformed_or_wrong_root_files_create_nothing
     EXPECT_EQ(m_target.ListProfiles(profiles), 0);
 }
 
-TEST_F(ProfileFilesTest, a_closed_store_creates_nothing_and_lists_nothing) {
+TEST_F(ProfileFilesTest, AClosedStoreCreatesNothingAndListsNothing) {
     const int profile = BuildSourceProfile();
     ASSERT_TRUE(ProfileFiles(m_source).ExportProfile(profile, "Source", Path("p.xml")));
     m_target.CloseDatabase();
@@ -349,7 +349,7 @@ TEST_F(ProfileFilesTest, a_closed_store_creates_nothing_and_lists_nothing) {
     EXPECT_TRUE(listener.macros.empty());
 }
 
-TEST_F(ProfileFilesTest, a_key_listed_twice_keeps_its_last_item_as_saving_it_twice_would) {
+TEST_F(ProfileFilesTest, AKeyListedTwiceKeepsItsLastItemAsSavingItTwiceWould) {
     std::ofstream(Path("twice.xml")) << "<profile><profileinfo name=\"x\"/><keyitems>"
                                         "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"10\"/>"
                                         "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"11\"/>"
@@ -393,7 +393,7 @@ std::string HostileProfile(int keyItems, int macros, int firstSteps, int otherSt
     return text;
 }
 
-TEST_F(ProfileFilesTest, a_file_at_every_limit_is_imported_whole) {
+TEST_F(ProfileFilesTest, AFileAtEveryLimitIsImportedWhole) {
     std::ofstream(Path("limits.xml")) << HostileProfile(kMaxImportedKeyItems, kMaxImportedMacros, kMaxImportedMacroSteps);
     const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("limits.xml"), nullptr);
     ASSERT_GT(result.id, 0) << result.reason;
@@ -412,7 +412,7 @@ TEST_F(ProfileFilesTest, a_file_at_every_limit_is_imported_whole) {
     EXPECT_EQ(mappings[0].macroValue, -2147483647 - 1);
 }
 
-TEST_F(ProfileFilesTest, a_file_past_any_limit_is_refused_whole) {
+TEST_F(ProfileFilesTest, AFilePastAnyLimitIsRefusedWhole) {
     BuildSourceProfile();  // the target must keep what it holds
     ProfileRecord kept;
     kept.name = "Kept";

@@ -8,7 +8,7 @@
 namespace keltrane::platform {
 namespace {
 
-TEST(XkbLayoutFromXServer, reads_the_servers_layout_names) {
+TEST(XkbLayoutFromXServer, ReadsTheServersLayoutNames) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     XkbLayoutNames names;
     ASSERT_TRUE(XkbLayoutNamesFromXServer(nullptr, &names));
@@ -20,7 +20,7 @@ TEST(XkbLayoutFromXServer, reads_the_servers_layout_names) {
     EXPECT_FALSE(keyNames.KeyName(65).empty());
 }
 
-TEST(XkbLayoutFromXServer, an_unreachable_display_leaves_the_names_alone) {
+TEST(XkbLayoutFromXServer, AnUnreachableDisplayLeavesTheNamesAlone) {
     XkbLayoutNames names;
     names.layout = "keep";
     EXPECT_FALSE(XkbLayoutNamesFromXServer(":4711", &names));

@@ -55,7 +55,7 @@ protected:
     ProfileStore m_store;
 };
 
-TEST_F(ModelSwitch, modes_1_2_and_9_give_three_rows_in_a_fresh_database) {
+TEST_F(ModelSwitch, Modes12And9GiveThreeRowsInAFreshDatabase) {
     WriteLayout("model_a", Layout("<light rgb_keyboard=\"1\" default_mode=\"9\" default_brightness=\"3\" default_speed=\"2\" "
                                   "brightness_max=\"4\" speed_max=\"4\"><info name=\"800\" mode=\"1\" attribute=\"3\"/>"
                                   "<info name=\"801\" mode=\"2\" attribute=\"71\"/><info name=\"808\" mode=\"9\" "
@@ -79,7 +79,7 @@ TEST_F(ModelSwitch, modes_1_2_and_9_give_three_rows_in_a_fresh_database) {
     EXPECT_EQ(row.name, "801");
 }
 
-TEST_F(ModelSwitch, a_missing_layout_file_still_switches_the_database) {
+TEST_F(ModelSwitch, AMissingLayoutFileStillSwitchesTheDatabase) {
     WriteLayout("model_a", Layout(kOneKey));
     ASSERT_TRUE(Switch(201));
     EXPECT_FALSE(Switch(150));
@@ -90,7 +90,7 @@ TEST_F(ModelSwitch, a_missing_layout_file_still_switches_the_database) {
     EXPECT_EQ(m_layout.KeyPosition(4), 1);  // the previous keys stay
 }
 
-TEST_F(ModelSwitch, an_unknown_device_type_opens_no_database) {
+TEST_F(ModelSwitch, AnUnknownDeviceTypeOpensNoDatabase) {
     WriteLayout("model_a", Layout(kOneKey));
     ASSERT_TRUE(Switch(201));
     EXPECT_FALSE(Switch(77));
