@@ -1,0 +1,111 @@
+// Hot-plug notices on a real kernel: plugging and unplugging the emulated keyboard
+// gives arrival and removal notices whose names the catalogue recognises.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/Catalogue.h"
+#include "device/TaskCodes.h"
+#include "host/DeviceMonitor.h"
+#include "sim/UhidKeyboard.h"
+#include "tests/vm/VmTestSupport.h"
+
+namespace keltrane::host {
+namespace {
+
+struct Notice {
+  unsigned message;
+  unsigned event;
+  std::string name;
+};
+
+class RecordingListener : public DeviceChangeListener {
+ public:
+  void OnDeviceChange(unsigned message, unsigned event, const std::string& name) override {
+    std::lock_guard<std::mutex> guard(lock);
+    notices.push_back({message, event, name});
+  }
+  std::vector<Notice> Take() {
+    std::lock_guard<std::mutex> guard(lock);
+    return notices;
+  }
+  std::size_t Count(unsigned event) {
+    std::size_t n = 0;
+    for (const Notice& x : Take()) n += x.event == event;
+    return n;
+  }
+  std::mutex lock;
+  std::vector<Notice> notices;
+};
+
+TEST(DeviceMonitorInGuest, PlugAndUnplugGiveMatchingNoticesInOrder) {
+  KELTRANE_REQUIRE_GUEST();
+  Catalogue catalogue;
+  ASSERT_TRUE(catalogue.Load(KELTRANE_DATA_DIR "/config.xml", nullptr));
+  std::vector<CatalogueEntry> connections = catalogue.Connections();
+
+  RecordingListener listener;
+  // No udev daemon runs in the guest: watch the kernel's own events.
+  DeviceMonitor monitor(&listener, MonitorSource::Kernel);
+  ASSERT_TRUE(monitor.Start());
+  EXPECT_FALSE(monitor.Start());  // already running
+
+  sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
+  ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
+  // Three interfaces: boot keyboard, command and light collections.
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 3; }));
+  uhid.Unplug();
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 3; }));
+  monitor.Stop();
+
+  const std::vector<Notice> notices = listener.Take();
+  ASSERT_EQ(notices.size(), 6u);
+  std::vector<std::string> arrived, removed;
+  for (std::size_t i = 0; i < notices.size(); ++i) {
+    EXPECT_EQ(notices[i].message, kDeviceChangeMessage);
+    EXPECT_EQ(notices[i].event, i < 3 ? kDeviceArrival : kDeviceRemoveComplete) << "notice " << i;
+    (i < 3 ? arrived : removed).push_back(notices[i].name);
+  }
+  std::sort(arrived.begin(), arrived.end());
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(arrived, removed);  // each removal names its node as its arrival did
+
+  // Exactly the command interface's arrival queues the arrival task, for the wired
+  // keyboard's catalogue entry; its removal queues the removal task once marked present.
+  int arrivals = 0;
+  for (const std::string& name : arrived) {
+    const HotPlugOutcome out = HandleDeviceChange(kDeviceArrival, name, connections);
+    if (out.task == 0) continue;
+    ++arrivals;
+    EXPECT_EQ(out.task, task::kDeviceArrived);
+    EXPECT_NE(name.find("VID_1209&PID_0001&MI_01"), std::string::npos) << name;
+    ASSERT_GE(out.entry, 0);
+    connections[static_cast<std::size_t>(out.entry)].present = 1;  // the detection step's mark
+  }
+  EXPECT_EQ(arrivals, 1);
+  int removals = 0;
+  for (const std::string& name : removed)
+    removals += HandleDeviceChange(kDeviceRemoveComplete, name, connections).task == task::kDeviceRemoved;
+  EXPECT_EQ(removals, 1);
+}
+
+TEST(DeviceMonitorInGuest, StopsPromptlyWithoutEventsAndDeliversNothingAfterStop) {
+  KELTRANE_REQUIRE_GUEST();
+  RecordingListener listener;
+  {
+    DeviceMonitor monitor(&listener, MonitorSource::Kernel);
+    ASSERT_TRUE(monitor.Start());
+    monitor.Stop();
+    EXPECT_FALSE(monitor.Running());
+  }
+  sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
+  ASSERT_TRUE(uhid.Plug());
+  uhid.Unplug();
+  EXPECT_TRUE(listener.Take().empty());
+}
+
+}  // namespace
+}  // namespace keltrane::host
