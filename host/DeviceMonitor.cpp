@@ -19,6 +19,11 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 }  // namespace
 
+MonitorSource ResolveMonitorSource(MonitorSource source, const std::string& runDir) {
+  if (source != MonitorSource::Automatic) return source;
+  return access((runDir + "/control").c_str(), F_OK) == 0 ? MonitorSource::Udev : MonitorSource::Kernel;
+}
+
 DeviceMonitor::DeviceMonitor(DeviceChangeListener* listener, MonitorSource source)
     : m_listener(listener), m_source(source) {}
 
@@ -28,7 +33,8 @@ bool DeviceMonitor::Start() {
   if (Running() || m_listener == nullptr) return false;
   m_udev = udev_new();
   if (m_udev == nullptr) return false;
-  m_monitor = udev_monitor_new_from_netlink(m_udev, m_source == MonitorSource::Udev ? "udev" : "kernel");
+  const MonitorSource source = ResolveMonitorSource(m_source);
+  m_monitor = udev_monitor_new_from_netlink(m_udev, source == MonitorSource::Udev ? "udev" : "kernel");
   m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (m_monitor == nullptr || m_stopFd < 0 ||
       udev_monitor_filter_add_match_subsystem_devtype(m_monitor, kSubsystem, nullptr) < 0 ||

@@ -1,6 +1,13 @@
 // Hot-plug notices on a real kernel: plugging and unplugging the emulated keyboard
 // gives arrival and removal notices whose names the catalogue recognises.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <mutex>
@@ -92,7 +99,49 @@ TEST(DeviceMonitorInGuest, PlugAndUnplugGiveMatchingNoticesInOrder) {
   EXPECT_EQ(removals, 1);
 }
 
-TEST(DeviceMonitorInGuest, StopsPromptlyWithoutEventsAndDeliversNothingAfterStop) {
+// Runs the udev daemon as a child for one test; it is ended by its process id.
+class UdevDaemon {
+ public:
+  UdevDaemon() {
+    const char* path = "/lib/systemd/systemd-udevd";
+    if (access(path, X_OK) != 0) return;
+    char* const argv[] = {const_cast<char*>(path), nullptr};
+    if (posix_spawn(&m_pid, path, nullptr, nullptr, argv, environ) != 0) m_pid = -1;
+  }
+  ~UdevDaemon() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+  bool Started() const { return m_pid > 0; }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+TEST(DeviceMonitorInGuest, UdevDaemonSourceReportsAfterTheDaemon) {
+  KELTRANE_REQUIRE_GUEST();
+  UdevDaemon daemon;
+  if (!daemon.Started()) GTEST_SKIP() << "no udev daemon installed";
+  ASSERT_TRUE(vmtest::WaitFor([] { return access("/run/udev/control", F_OK) == 0; }, 10000));
+  EXPECT_EQ(ResolveMonitorSource(MonitorSource::Automatic), MonitorSource::Udev);
+
+  RecordingListener listener;
+  DeviceMonitor monitor(&listener);  // automatic: the daemon now runs
+  ASSERT_TRUE(monitor.Start());
+  sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
+  ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 3; }, 10000));
+  uhid.Unplug();
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 3; }, 10000));
+  monitor.Stop();
+  int commandInterface = 0;
+  for (const Notice& n : listener.Take())
+    commandInterface += n.name.find("VID_1209&PID_0001&MI_01#") != std::string::npos;
+  EXPECT_EQ(commandInterface, 2);  // its arrival and its removal
+}
+
+TEST(DeviceMonitorInGuest, DeliversNothingAfterStop) {
   KELTRANE_REQUIRE_GUEST();
   RecordingListener listener;
   {
