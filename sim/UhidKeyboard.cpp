@@ -32,6 +32,11 @@ const std::vector<std::uint8_t> kBootDescriptor = {
     0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00, 0x25, 0x65, 0x05, 0x07, 0x19, 0x00, 0x29, 0x65,
     0x81, 0x00, 0xC0};
 
+// Consumer control: one 16-bit usage held at a time.
+const std::vector<std::uint8_t> kConsumerDescriptor = {
+    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x03, 0x19, 0x00,
+    0x2A, 0xFF, 0x03, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00, 0xC0};
+
 // The vendor collection (usage page 0xFF01, usage 1): 64-byte input and output
 // reports and a 7-byte feature report, unnumbered; the command sets put their own
 // report number in front of feature reports.
@@ -97,6 +102,7 @@ bool UhidKeyboard::Plug() {
   m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   const KeyboardIdentity& id = m_keyboard->Identity();
   bool ok = m_stopFd >= 0 && Create(EmulatedKeyboard::kBootInterface, kBootDescriptor);
+  if (ok) ok = Create(EmulatedKeyboard::kConsumerInterface, kConsumerDescriptor);
   if (ok && id.vendorChannel) ok = Create(EmulatedKeyboard::kCommandInterface, kVendorDescriptor);
   if (ok && id.lightChannel) ok = Create(EmulatedKeyboard::kLightInterface, kVendorDescriptor);
   if (!ok) {
@@ -198,17 +204,35 @@ void UhidKeyboard::Serve(const Device& device) {
   }
 }
 
-bool UhidKeyboard::SendKeys() {
-  const auto boot = std::find_if(m_devices.begin(), m_devices.end(), [](const Device& d) {
-    return d.interfaceNumber == EmulatedKeyboard::kBootInterface;
+bool UhidKeyboard::SendInput(int interfaceNumber, const std::uint8_t* data, std::size_t size) {
+  const auto device = std::find_if(m_devices.begin(), m_devices.end(), [&](const Device& d) {
+    return d.interfaceNumber == interfaceNumber;
   });
-  if (boot == m_devices.end()) return false;
+  if (device == m_devices.end() || size > UHID_DATA_MAX) return false;
   uhid_event ev{};
   ev.type = UHID_INPUT2;
-  ev.u.input2.size = 8;
-  ev.u.input2.data[0] = m_modifiers;
-  for (std::size_t i = 0; i < m_keys.size(); ++i) ev.u.input2.data[2 + i] = m_keys[i];
-  return WriteEvent(boot->fd, ev);
+  ev.u.input2.size = static_cast<std::uint16_t>(size);
+  std::memcpy(ev.u.input2.data, data, size);
+  return WriteEvent(device->fd, ev);
+}
+
+bool UhidKeyboard::SendKeys() {
+  std::uint8_t report[8] = {m_modifiers};
+  for (std::size_t i = 0; i < m_keys.size(); ++i) report[2 + i] = m_keys[i];
+  return SendInput(EmulatedKeyboard::kBootInterface, report, sizeof report);
+}
+
+bool UhidKeyboard::PressConsumer(std::uint16_t usage) {
+  std::lock_guard<std::mutex> guard(m_keysLock);
+  const std::uint8_t report[2] = {static_cast<std::uint8_t>(usage & 0xFF),
+                                  static_cast<std::uint8_t>(usage >> 8)};
+  return Plugged() && SendInput(EmulatedKeyboard::kConsumerInterface, report, sizeof report);
+}
+
+bool UhidKeyboard::ReleaseConsumer() {
+  std::lock_guard<std::mutex> guard(m_keysLock);
+  const std::uint8_t report[2] = {0, 0};
+  return Plugged() && SendInput(EmulatedKeyboard::kConsumerInterface, report, sizeof report);
 }
 
 bool UhidKeyboard::PressKey(std::uint8_t usage) {

@@ -27,8 +27,9 @@ class UhidKeyboard {
   UhidKeyboard(const UhidKeyboard&) = delete;
   UhidKeyboard& operator=(const UhidKeyboard&) = delete;
 
-  // Creates the devices (boot keyboard on interface 0, and the command and light
-  // collections the keyboard's identity presents) and starts answering the kernel.
+  // Creates the devices (boot keyboard on interface 0, consumer control on 2, and
+  // the command and light collections the keyboard's identity presents) and starts
+  // answering the kernel.
   // False, with LastError set and nothing left behind, when /dev/uhid cannot be used.
   bool Plug();
   // Removes every device; their nodes disappear. Safe when not plugged.
@@ -43,6 +44,11 @@ class UhidKeyboard {
   bool PressKey(std::uint8_t usage);
   bool ReleaseKey(std::uint8_t usage);
 
+  // Presses a consumer-control usage (page 0x0C, e.g. 0xE9 volume up) on interface 2,
+  // or releases the one held; one usage is held at a time. False when not plugged.
+  bool PressConsumer(std::uint16_t usage);
+  bool ReleaseConsumer();
+
   // The physical path given to the device of an interface.
   std::string Phys(int interfaceNumber) const;
   const std::string& LastError() const { return m_error; }
@@ -56,6 +62,7 @@ class UhidKeyboard {
   void Run();
   void Serve(const Device& device);
   bool SendKeys();
+  bool SendInput(int interfaceNumber, const std::uint8_t* data, std::size_t size);
 
   const std::shared_ptr<EmulatedKeyboard> m_keyboard;
   const int m_instance;

@@ -62,19 +62,19 @@ TEST(DeviceMonitorInGuest, PlugAndUnplugGiveMatchingNoticesInOrder) {
 
   sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
   ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
-  // Three interfaces: boot keyboard, command and light collections.
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 3; }));
+  // Four interfaces: boot keyboard, command collection, consumer control, light collection.
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 4; }));
   uhid.Unplug();
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 3; }));
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 4; }));
   monitor.Stop();
 
   const std::vector<Notice> notices = listener.Take();
-  ASSERT_EQ(notices.size(), 6u);
+  ASSERT_EQ(notices.size(), 8u);
   std::vector<std::string> arrived, removed;
   for (std::size_t i = 0; i < notices.size(); ++i) {
     EXPECT_EQ(notices[i].message, kDeviceChangeMessage);
-    EXPECT_EQ(notices[i].event, i < 3 ? kDeviceArrival : kDeviceRemoveComplete) << "notice " << i;
-    (i < 3 ? arrived : removed).push_back(notices[i].name);
+    EXPECT_EQ(notices[i].event, i < 4 ? kDeviceArrival : kDeviceRemoveComplete) << "notice " << i;
+    (i < 4 ? arrived : removed).push_back(notices[i].name);
   }
   std::sort(arrived.begin(), arrived.end());
   std::sort(removed.begin(), removed.end());
@@ -131,9 +131,9 @@ TEST(DeviceMonitorInGuest, UdevDaemonSourceReportsAfterTheDaemon) {
   ASSERT_TRUE(monitor.Start());
   sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
   ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 3; }, 10000));
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 4; }, 10000));
   uhid.Unplug();
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 3; }, 10000));
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 4; }, 10000));
   monitor.Stop();
   int commandInterface = 0;
   for (const Notice& n : listener.Take())

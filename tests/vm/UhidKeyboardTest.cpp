@@ -42,8 +42,8 @@ class UhidKeyboardTest : public ::testing::Test {
   void SetUp() override {
     KELTRANE_REQUIRE_GUEST();
     ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
-    // hidraw nodes appear once the kernel has bound hid-generic to all three devices.
-    ASSERT_TRUE(WaitFor([&] { return OurInterfaces(*transport).size() == 3; }))
+    // hidraw nodes appear once the kernel has bound hid-generic to all four devices.
+    ASSERT_TRUE(WaitFor([&] { return OurInterfaces(*transport).size() == 4; }))
         << "hidraw nodes of the emulated keyboard did not appear";
   }
 
@@ -69,6 +69,7 @@ TEST_F(UhidKeyboardTest, HidapiFindsEveryInterfaceWithItsUsageAndNumber) {
   const std::vector<std::pair<int, int>> expected = {
       {EmulatedKeyboard::kBootInterface, 0x01},
       {EmulatedKeyboard::kCommandInterface, kVendorUsagePage},
+      {EmulatedKeyboard::kConsumerInterface, 0x0C},
       {EmulatedKeyboard::kLightInterface, kVendorUsagePage}};
   EXPECT_EQ(seen, expected);
 }
@@ -174,6 +175,17 @@ TEST_F(UhidKeyboardTest, InjectedKeysArriveOnTheEvdevNode) {
                                                      {KEY_LEFTSHIFT, 0}, {KEY_ESC, 1}, {KEY_ESC, 0}};
   EXPECT_EQ(ReadKeys(fd, expected.size()), expected);
   close(fd);
+
+  // Media keys come from the consumer-control interface's own node.
+  ASSERT_TRUE(WaitFor([&] { return (fd = OpenEvdevByPhys(uhid.Phys(EmulatedKeyboard::kConsumerInterface))) >= 0; }));
+  EXPECT_TRUE(uhid.PressConsumer(0xE9));  // volume up
+  EXPECT_TRUE(uhid.ReleaseConsumer());
+  EXPECT_TRUE(uhid.PressConsumer(0xCD));  // play/pause
+  EXPECT_TRUE(uhid.ReleaseConsumer());
+  const std::vector<std::pair<int, int>> media = {
+      {KEY_VOLUMEUP, 1}, {KEY_VOLUMEUP, 0}, {KEY_PLAYPAUSE, 1}, {KEY_PLAYPAUSE, 0}};
+  EXPECT_EQ(ReadKeys(fd, media.size()), media);
+  close(fd);
 }
 
 TEST(UhidKeyboardLimits, SeventhKeyAndUnpluggedKeyboardFail) {
@@ -186,6 +198,7 @@ TEST(UhidKeyboardLimits, SeventhKeyAndUnpluggedKeyboardFail) {
   EXPECT_TRUE(uhid.PressKey(0xE0));  // modifiers have their own bits
   uhid.Unplug();
   EXPECT_FALSE(uhid.ReleaseKey(0x04));
+  EXPECT_FALSE(uhid.PressConsumer(0xE9));
 }
 
 }  // namespace
