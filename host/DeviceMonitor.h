@@ -46,7 +46,8 @@ class DeviceMonitor {
   // (so their removal can be named) and starts the thread. False when libudev or the
   // event socket cannot be set up, or when already running.
   bool Start();
-  // Ends the thread; no notice is delivered after this returns. Safe to call twice.
+  // Ends the thread; no notice is delivered after this returns. Safe to call twice;
+  // does nothing when called from the listener.
   void Stop();
   bool Running() const { return m_thread.joinable(); }
 

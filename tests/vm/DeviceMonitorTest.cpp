@@ -156,5 +156,28 @@ TEST(DeviceMonitorInGuest, DeliversNothingAfterStop) {
   EXPECT_TRUE(listener.Take().empty());
 }
 
+// A listener that stops its own monitor (a window closing on a notice).
+class StoppingListener : public RecordingListener {
+ public:
+  void OnDeviceChange(unsigned message, unsigned event, const std::string& name) override {
+    RecordingListener::OnDeviceChange(message, event, name);
+    if (monitor) monitor->Stop();
+  }
+  DeviceMonitor* monitor = nullptr;
+};
+
+TEST(DeviceMonitorInGuest, StopFromTheListenerDoesNotHang) {
+  KELTRANE_REQUIRE_GUEST();
+  StoppingListener listener;
+  DeviceMonitor monitor(&listener, MonitorSource::Kernel);
+  listener.monitor = &monitor;
+  ASSERT_TRUE(monitor.Start());
+  sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
+  ASSERT_TRUE(uhid.Plug());
+  EXPECT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 4; }));
+  monitor.Stop();
+  EXPECT_FALSE(monitor.Running());
+}
+
 }  // namespace
 }  // namespace keltrane::host
