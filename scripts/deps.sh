@@ -16,14 +16,14 @@ PACKAGES=(
   libxkbcommon-dev libx11-dev libxext-dev libxtst-dev libxi-dev libfontconfig-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libpulse-dev
   libayatana-appindicator3-dev
+  # real-kernel tests: a throw-away qemu guest booting Debian's kernel (scripts/vm-test.sh)
+  qemu-system-x86 linux-image-amd64 busybox-static xz-utils kmod udev
   # fonts: a free fallback face for the toolkit's default text
   fonts-noto-cjk fonts-dejavu-core fonts-open-sans fontconfig
   # skin generator
   python3 python3-cairo
   # services and tools the tests start
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils imagemagick
-  # real-kernel tests: a throw-away qemu guest booting Debian's kernel (scripts/vm-test.sh)
-  qemu-system-x86 linux-image-amd64 busybox-static xz-utils kmod udev
 )
 
 missing=()
