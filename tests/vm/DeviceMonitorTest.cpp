@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Catalogue.h"
+#include "device/HidapiTransport.h"
 #include "device/TaskCodes.h"
 #include "host/DeviceMonitor.h"
 #include "sim/UhidKeyboard.h"
@@ -97,6 +98,29 @@ TEST(DeviceMonitorInGuest, PlugAndUnplugGiveMatchingNoticesInOrder) {
   for (const std::string& name : removed)
     removals += HandleDeviceChange(kDeviceRemoveComplete, name, connections).task == task::kDeviceRemoved;
   EXPECT_EQ(removals, 1);
+}
+
+TEST(DeviceMonitorInGuest, KeyboardPresentAtStartIsNamedFullyOnRemoval) {
+  KELTRANE_REQUIRE_GUEST();
+  sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
+  ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
+  HidapiTransport hidapi;
+  ASSERT_TRUE(vmtest::WaitFor([&] {
+    int ours = 0;
+    for (const HidDeviceInfo& info : hidapi.Enumerate()) ours += info.vendorId == 0x1209 && info.productId == 0x0001;
+    return ours == 4;
+  }));
+  RecordingListener listener;
+  DeviceMonitor monitor(&listener, MonitorSource::Kernel);
+  ASSERT_TRUE(monitor.Start());
+  uhid.Unplug();
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 4; }));
+  monitor.Stop();
+  // The interface number is gone with the device; the monitor noted it at start.
+  int command = 0;
+  for (const Notice& n : listener.Take()) command += n.name.find("VID_1209&PID_0001&MI_01#") != std::string::npos;
+  EXPECT_EQ(command, 1);
+  EXPECT_EQ(listener.Count(kDeviceArrival), 0u);
 }
 
 // Runs the udev daemon as a child for one test; it is ended by its process id.
