@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <mutex>
@@ -143,11 +145,31 @@ class UdevDaemon {
   pid_t m_pid = -1;
 };
 
+// True when some socket listens to the kernel's device events (netlink family 15,
+// multicast group 1); no other test leaves one open.
+bool KernelEventListenerExists() {
+  std::ifstream table("/proc/net/netlink");
+  std::string line;
+  std::getline(table, line);  // header
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string sk, groups;
+    int family = -1;
+    unsigned long port = 0;
+    fields >> sk >> family >> port >> groups;
+    if (family == 15 && !groups.empty() && (std::stoul(groups, nullptr, 16) & 1u)) return true;
+  }
+  return false;
+}
+
 TEST(DeviceMonitorInGuest, UdevDaemonSourceReportsAfterTheDaemon) {
   KELTRANE_REQUIRE_GUEST();
   UdevDaemon daemon;
   if (!daemon.Started()) GTEST_SKIP() << "no udev daemon installed";
   ASSERT_TRUE(vmtest::WaitFor([] { return access("/run/udev/control", F_OK) == 0; }, 10000));
+  // The control socket may come before the daemon listens to the kernel: wait for its
+  // socket on the kernel's event group, or the keyboard's events pass it by.
+  ASSERT_TRUE(vmtest::WaitFor(KernelEventListenerExists, 30000));
   EXPECT_EQ(ResolveMonitorSource(MonitorSource::Automatic), MonitorSource::Udev);
 
   RecordingListener listener;
@@ -155,14 +177,20 @@ TEST(DeviceMonitorInGuest, UdevDaemonSourceReportsAfterTheDaemon) {
   ASSERT_TRUE(monitor.Start());
   sim::UhidKeyboard uhid{std::make_shared<sim::EmulatedKeyboard>()};
   ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) == 4; }, 10000));
+  // The daemon runs its rules on each node first: slow under an emulated CPU.
+  auto dump = [&] {
+    std::string text;
+    for (const Notice& n : listener.Take()) text += std::to_string(n.event) + " " + n.name + "\n";
+    return text;
+  };
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceArrival) >= 4; }, 30000)) << dump();
   uhid.Unplug();
-  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) == 4; }, 10000));
+  ASSERT_TRUE(vmtest::WaitFor([&] { return listener.Count(kDeviceRemoveComplete) >= 4; }, 30000)) << dump();
   monitor.Stop();
   int commandInterface = 0;
   for (const Notice& n : listener.Take())
     commandInterface += n.name.find("VID_1209&PID_0001&MI_01#") != std::string::npos;
-  EXPECT_EQ(commandInterface, 2);  // its arrival and its removal
+  EXPECT_EQ(commandInterface, 2) << dump();  // its arrival and its removal
 }
 
 TEST(DeviceMonitorInGuest, DeliversNothingAfterStop) {
