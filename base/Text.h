@@ -14,6 +14,12 @@ constexpr char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 // The text with ToLowerAscii applied to every byte.
 std::string ToLowerAscii(std::string_view text);
 
+// 'a'..'z' become 'A'..'Z'; every other byte is unchanged.
+constexpr char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text with ToUpperAscii applied to every byte.
+std::string ToUpperAscii(std::string_view text);
+
 // Whether `a` and `b` are equal when ASCII letters are compared without case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

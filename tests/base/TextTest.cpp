@@ -30,6 +30,7 @@ TEST(Text, NumberConversions) {
 TEST(Text, CaseFoldingTouchesOnlyAsciiLetters) {
     EXPECT_EQ(text::ToLowerAscii("KB.Dialog 1033"), "kb.dialog 1033");
     EXPECT_EQ(text::ToLowerAscii("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89") << "UTF-8 bytes stay as they are";
+    EXPECT_EQ(text::ToUpperAscii("vid_1209&pid_0001&mi_01 \xC3\xA9"), "VID_1209&PID_0001&MI_01 \xC3\xA9") << "UTF-8 bytes stay as they are";
     EXPECT_TRUE(text::EqualsNoCase("Delta", "DELTA"));
     EXPECT_FALSE(text::EqualsNoCase("Delta", "Delt"));
     EXPECT_FALSE(text::EqualsNoCase("[", "{")) << "only letters fold";
