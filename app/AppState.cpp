@@ -15,13 +15,13 @@ std::atomic<int> g_languageId{kLanguageEnglish};
 }  // namespace
 
 std::string DeviceName() {
-    std::lock_guard lock(g_nameMutex);
-    return g_deviceName;
+  std::lock_guard lock(g_nameMutex);
+  return g_deviceName;
 }
 
 void SetDeviceName(const std::string& name) {
-    std::lock_guard lock(g_nameMutex);
-    g_deviceName = name;
+  std::lock_guard lock(g_nameMutex);
+  g_deviceName = name;
 }
 
 int CurrentLanguageId() { return g_languageId.load(std::memory_order_relaxed); }

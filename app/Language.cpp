@@ -8,12 +8,12 @@
 namespace keltrane {
 
 std::string LanguageFilePath(int lcid) {
-    return platform::ModuleFolder() + "language/" + std::to_string(lcid) + ".lan";
+  return platform::ModuleFolder() + "language/" + std::to_string(lcid) + ".lan";
 }
 
 std::string LanguageString(const char* section, int key) {
-    return platform::GetPrivateProfileString(section ? section : "", std::to_string(key),
-                                             LanguageFilePath(CurrentLanguageId()));
+  return platform::GetPrivateProfileString(section ? section : "", std::to_string(key),
+                                           LanguageFilePath(CurrentLanguageId()));
 }
 
 }  // namespace keltrane

@@ -27,9 +27,8 @@ std::string UserModelDatabasePath(const std::string& modelName);
 // `moduleFolder` (KeyboardLayout::LoadSelectedLayout). When no model has that
 // type the store is left closed: a database named after no model would collect
 // data that belongs to no keyboard. Returns whether the layout file was read.
-bool SwitchModel(KeyboardLayout& layout, int deviceType, const std::vector<DeviceEntry>& models,
-                 ProfileStore* store, const std::string& dataFolder, const std::string& moduleFolder,
-                 LayoutTarget* target);
+bool SwitchModel(KeyboardLayout& layout, int deviceType, const std::vector<DeviceEntry>& models, ProfileStore* store,
+                 const std::string& dataFolder, const std::string& moduleFolder, LayoutTarget* target);
 
 // Language text 65 of the current language: the base of the default profile names.
 std::string DefaultProfileBaseName();

@@ -12,26 +12,26 @@ namespace keltrane {
 // Later copies are listened for from the first Set with a handler on, so a copy
 // started before the window can come forward simply gives way.
 class ActivationHook {
-public:
-    explicit ActivationHook(std::function<void()> onReady = {}) : m_onReady(std::move(onReady)) {}
+ public:
+  explicit ActivationHook(std::function<void()> onReady = {}) : m_onReady(std::move(onReady)) {}
 
-    void Set(std::function<void()> handler) {
-        bool ready = static_cast<bool>(handler);
-        {
-            std::lock_guard lock(m_mutex);
-            m_handler = std::move(handler);
-        }
-        if (ready && m_onReady) std::exchange(m_onReady, nullptr)();
+  void Set(std::function<void()> handler) {
+    bool ready = static_cast<bool>(handler);
+    {
+      std::lock_guard lock(m_mutex);
+      m_handler = std::move(handler);
     }
-    void Call() {
-        std::lock_guard lock(m_mutex);
-        if (m_handler) m_handler();
-    }
+    if (ready && m_onReady) std::exchange(m_onReady, nullptr)();
+  }
+  void Call() {
+    std::lock_guard lock(m_mutex);
+    if (m_handler) m_handler();
+  }
 
-private:
-    std::mutex m_mutex;
-    std::function<void()> m_handler;  // guarded by m_mutex
-    std::function<void()> m_onReady;  // window thread only
+ private:
+  std::mutex m_mutex;
+  std::function<void()> m_handler;  // guarded by m_mutex
+  std::function<void()> m_onReady;  // window thread only
 };
 
 // Runs the main window until it closes; the window sets `hook` once it can be

@@ -13,8 +13,8 @@ enum ExitMode { kExitModeAsk = 0, kExitModeHideToTray = 1, kExitModeExit = 2 };
 
 // The languages the settings page offers, in list order.
 struct LanguageOption {
-    const char* text;
-    int lcid;
+  const char* text;
+  int lcid;
 };
 inline constexpr LanguageOption kLanguageOptions[] = {
     {"English", kLanguageEnglish},
@@ -40,19 +40,19 @@ void ChangeLanguage(int lcid);
 
 // The settings page's controls that the reset touches; the page implements them.
 class SettingsResetView {
-public:
-    virtual ~SettingsResetView() = default;
-    // Selects the language item with this id and returns the id of the item now selected.
-    virtual int SelectLanguage(int lcid) = 0;
-    // Sets the page's other drop-down list to its first item.
-    virtual void SelectFirstOption() = 0;
-    // Reloads every text of the window in the current language.
-    virtual void ReloadTexts() = 0;
-    // Unticks the autostart box.
-    virtual void UncheckAutostart() = 0;
-    // Whether a keyboard model is selected, and resetting its database.
-    virtual bool HasSelectedModel() = 0;
-    virtual void ResetModelDatabase() = 0;
+ public:
+  virtual ~SettingsResetView() = default;
+  // Selects the language item with this id and returns the id of the item now selected.
+  virtual int SelectLanguage(int lcid) = 0;
+  // Sets the page's other drop-down list to its first item.
+  virtual void SelectFirstOption() = 0;
+  // Reloads every text of the window in the current language.
+  virtual void ReloadTexts() = 0;
+  // Unticks the autostart box.
+  virtual void UncheckAutostart() = 0;
+  // Whether a keyboard model is selected, and resetting its database.
+  virtual bool HasSelectedModel() = 0;
+  virtual void ResetModelDatabase() = 0;
 };
 
 // The settings half of the reset, run after the user confirmed it: close

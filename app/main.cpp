@@ -7,8 +7,8 @@
 #include <optional>
 
 int main(int argc, char** argv) {
-    std::optional<keltrane::Simulation> simulation;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--simulate") == 0 && !simulation) simulation = keltrane::InstallSimulation();
-    return keltrane::RunProgram(argc, argv, keltrane::RunPlaceholderWindow);
+  std::optional<keltrane::Simulation> simulation;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--simulate") == 0 && !simulation) simulation = keltrane::InstallSimulation();
+  return keltrane::RunProgram(argc, argv, keltrane::RunPlaceholderWindow);
 }

@@ -37,9 +37,9 @@ void AppendWindows1252(std::string& out, std::string_view bytes);
 
 // What AppendUtf16 dropped or replaced.
 struct Utf16Counts {
-    std::size_t nulsRemoved = 0;  // NUL units dropped
-    std::size_t replaced = 0;     // lone surrogates replaced by U+FFFD
-    bool truncated = false;       // an odd trailing byte was dropped
+  std::size_t nulsRemoved = 0;  // NUL units dropped
+  std::size_t replaced = 0;     // lone surrogates replaced by U+FFFD
+  bool truncated = false;       // an odd trailing byte was dropped
 };
 
 // Appends UTF-16 bytes as UTF-8: NUL units are dropped, a lone surrogate
@@ -49,14 +49,12 @@ Utf16Counts AppendUtf16(std::string& out, std::string_view bytes, bool bigEndian
 // Appends `bytes` converted by iconv from the encoding named `from`; a byte
 // that cannot be converted becomes U+FFFD and is counted in `replaced`.
 // False (nothing appended) when iconv does not know the encoding.
-bool AppendConverted(std::string& out, std::string_view bytes, const std::string& from,
-                     std::size_t& replaced);
+bool AppendConverted(std::string& out, std::string_view bytes, const std::string& from, std::size_t& replaced);
 
 // Converts UTF-8 `text` to the named encoding (UTF-8 when `encoding` is empty).
 // Characters the encoding cannot represent become '?' and are counted in
 // `lost`. Returns false only when the encoding is unknown; `out` then holds
 // the text unchanged as UTF-8.
-bool EncodeFromUtf8(std::string_view text, std::string_view encoding, std::string& out,
-                    std::size_t& lost);
+bool EncodeFromUtf8(std::string_view text, std::string_view encoding, std::string& out, std::size_t& lost);
 
 }  // namespace keltrane::text

@@ -71,8 +71,7 @@ void DeviceLink::Refresh() {
   for (const HidDeviceInfo& info : m_transport->Enumerate()) {
     const CatalogueEntry* accept = nullptr;
     for (const CatalogueEntry& m : m_modes) {
-      if (m.vendorId == info.vendorId && m.productId == info.productId &&
-          (m.name.empty() || m.name == info.product)) {
+      if (m.vendorId == info.vendorId && m.productId == info.productId && (m.name.empty() || m.name == info.product)) {
         accept = &m;
         break;
       }
@@ -163,13 +162,9 @@ std::shared_ptr<HidHandle> DeviceLink::CurrentHandleLocked() {
   return nullptr;
 }
 
-std::shared_ptr<HidHandle> DeviceLink::CommandChannelLocked() {
-  return m_opened ? CurrentHandleLocked() : nullptr;
-}
+std::shared_ptr<HidHandle> DeviceLink::CommandChannelLocked() { return m_opened ? CurrentHandleLocked() : nullptr; }
 
-std::shared_ptr<HidHandle> DeviceLink::LightChannelLocked() {
-  return m_opened ? m_lightChannel : nullptr;
-}
+std::shared_ptr<HidHandle> DeviceLink::LightChannelLocked() { return m_opened ? m_lightChannel : nullptr; }
 
 std::shared_ptr<HidHandle> DeviceLink::CurrentHandle() {
   std::lock_guard<std::mutex> guard(m_lock);

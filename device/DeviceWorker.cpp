@@ -6,8 +6,8 @@
 
 namespace keltrane {
 
-DeviceWorker::DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection,
-                           KeyboardOperations& operations, TaskHandlers& handlers)
+DeviceWorker::DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection, KeyboardOperations& operations,
+                           TaskHandlers& handlers)
     : m_link(link), m_host(host), m_detection(detection), m_operations(operations), m_handlers(handlers) {
   SetTimeCritical("device worker");
 }
@@ -25,8 +25,8 @@ bool DeviceWorker::Stop(int waitMs) {
 void DeviceWorker::Pass() {
   int code = 0;
   if (m_tasks.Front(code)) {
-    bool anyState = code == task::kFirstDetection || code == task::kDeviceArrived ||
-                    code == task::kDeviceRemoved || code == task::kSoftwareCheck;
+    bool anyState = code == task::kFirstDetection || code == task::kDeviceArrived || code == task::kDeviceRemoved ||
+                    code == task::kSoftwareCheck;
     if (!anyState && (!m_host.DeviceConnected() || !m_host.KeyboardPresent())) {
       m_tasks.PopFront();  // dropped while no keyboard is there
       return;

@@ -26,9 +26,7 @@ class HidapiHandle : public HidHandle {
   HidapiHandle(hid_device* dev, std::string path) : m_dev(dev), m_path(std::move(path)) {}
   ~HidapiHandle() override { hid_close(m_dev); }
 
-  int Write(const std::uint8_t* data, std::size_t length) override {
-    return Check(hid_write(m_dev, data, length));
-  }
+  int Write(const std::uint8_t* data, std::size_t length) override { return Check(hid_write(m_dev, data, length)); }
   int SendFeatureReport(const std::uint8_t* data, std::size_t length) override {
     return Check(hid_send_feature_report(m_dev, data, length));
   }

@@ -19,8 +19,8 @@ bool IsMacroKind(int type) { return type == fn::kMacro || type == fn::kShortcut;
 
 }  // namespace
 
-KeyboardOperations::KeyboardOperations(DeviceLink& link, KeyboardData& data, OperationsHost& host,
-                                       KeyboardPages& pages, KeyboardView& view)
+KeyboardOperations::KeyboardOperations(DeviceLink& link, KeyboardData& data, OperationsHost& host, KeyboardPages& pages,
+                                       KeyboardView& view)
     : m_link(link), m_data(data), m_host(host), m_pages(pages), m_view(view) {}
 
 bool KeyboardOperations::Alive() { return !m_link.Interrupted() && !m_link.CurrentLost(); }

@@ -22,8 +22,8 @@ std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 // Header [1] command, [2] length, [3] offset low, [4] offset high, then `chunk`
 // bytes of `buffer` from `offset` (zero past its end).
 template <std::size_t N>
-OutputReport Chunk(std::uint8_t command, int length, int offset, const std::array<std::uint8_t, N>& buffer,
-                   int chunk, int dataStart) {
+OutputReport Chunk(std::uint8_t command, int length, int offset, const std::array<std::uint8_t, N>& buffer, int chunk,
+                   int dataStart) {
   OutputReport r = Blank(command);
   r[2] = Byte(length);
   r[3] = Byte(offset);
@@ -44,8 +44,7 @@ OutputReport EncodeSelectMode(int mode) {
   return r;
 }
 
-OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint32_t colour,
-                               int brightness) {
+OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint32_t colour, int brightness) {
   OutputReport r = Blank(kLightParams);
   r[2] = 0x00;
   r[3] = Byte(((direction & 3) << 4) | (colorful != 0 ? 0x40 : 0) | (speed & 0x0F));
@@ -56,8 +55,8 @@ OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint
   return r;
 }
 
-bool PutKeyMapEntry(KeyMapBufferA& buffer, int position, int keyCode, int macroType,
-                    int macroValue, const MacroSlotMap& slots) {
+bool PutKeyMapEntry(KeyMapBufferA& buffer, int position, int keyCode, int macroType, int macroValue,
+                    const MacroSlotMap& slots) {
   if (position < 0 || position >= kKeyTablePositions) return false;
   std::uint8_t b0 = 0;
   std::uint8_t b1 = 0;
@@ -88,8 +87,7 @@ std::array<OutputReport, kKeyMapPackets> EncodeKeyMapPackets(const KeyMapBufferA
   return out;
 }
 
-int BuildMacroBuffer(MacroBufferA& buffer, bool found, int playTimes,
-                     const std::vector<WireStep>& steps) {
+int BuildMacroBuffer(MacroBufferA& buffer, bool found, int playTimes, const std::vector<WireStep>& steps) {
   buffer.fill(0);
   int count = std::min<int>(static_cast<int>(steps.size()), kMaxMacroSteps);
   buffer[0] = found ? Byte(std::clamp(playTimes, 1, kMaxPlayCount)) : 1;
@@ -197,8 +195,7 @@ OutputReport EncodeFactoryReset() {
   return r;
 }
 
-FeatureReport EncodeFeatureLighting(int mode, int brightness, int speed, int configFunc,
-                                    int customSlot) {
+FeatureReport EncodeFeatureLighting(int mode, int brightness, int speed, int configFunc, int customSlot) {
   FeatureReport r{};
   r[0] = kFeatureReportId;
   r[1] = kFeatureLighting0;

@@ -33,13 +33,12 @@ namespace protoA {
 OutputReport EncodeSelectMode(int mode);
 
 // 0x89: lighting parameters. `colour` is 0x00BBGGRR; red goes first.
-OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint32_t colour,
-                               int brightness);
+OutputReport EncodeLightParams(int direction, int colorful, int speed, std::uint32_t colour, int brightness);
 
 // Writes the 2-byte entry of one key into the key-map buffer at `position`.
 // Returns false (and writes nothing) when the position lies outside 0..179.
-bool PutKeyMapEntry(KeyMapBufferA& buffer, int position, int keyCode, int macroType,
-                    int macroValue, const MacroSlotMap& slots);
+bool PutKeyMapEntry(KeyMapBufferA& buffer, int position, int keyCode, int macroType, int macroValue,
+                    const MacroSlotMap& slots);
 
 // 0x8D: the four key-map packets of `buffer`.
 std::array<OutputReport, kKeyMapPackets> EncodeKeyMapPackets(const KeyMapBufferA& buffer);
@@ -48,8 +47,7 @@ std::array<OutputReport, kKeyMapPackets> EncodeKeyMapPackets(const KeyMapBufferA
 // clamped to 1..255), step count, 3 bytes per press/release step. Steps past the
 // 255th are cut (the count travels in one byte). Returns the number of bytes to
 // send (3 x step count + 3).
-int BuildMacroBuffer(MacroBufferA& buffer, bool found, int playTimes,
-                     const std::vector<WireStep>& steps);
+int BuildMacroBuffer(MacroBufferA& buffer, bool found, int playTimes, const std::vector<WireStep>& steps);
 
 // 0x8E: the packets of a macro buffer holding `total` bytes, for 0-based `slot`.
 std::vector<OutputReport> EncodeMacroPackets(const MacroBufferA& buffer, int total, int slot);
@@ -80,8 +78,7 @@ OutputReport EncodeFactoryReset();
 
 // Feature 07 FF FF: lighting mode with parameters (light page). `customSlot` is sent
 // only when bit 0x100 of `configFunc` is set.
-FeatureReport EncodeFeatureLighting(int mode, int brightness, int speed, int configFunc,
-                                    int customSlot);
+FeatureReport EncodeFeatureLighting(int mode, int brightness, int speed, int configFunc, int customSlot);
 
 }  // namespace protoA
 }  // namespace keltrane

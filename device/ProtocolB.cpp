@@ -107,8 +107,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> UserMacroSteps(const std::vec
 
 std::vector<std::pair<std::uint8_t, std::uint8_t>> ShortcutSteps(int value) {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
-  for (const ShortcutStep& s : ShortcutTable::Steps(value))
-    out.emplace_back(s.usage, DelayCode(s.released, 10));
+  for (const ShortcutStep& s : ShortcutTable::Steps(value)) out.emplace_back(s.usage, DelayCode(s.released, 10));
   return out;
 }
 
@@ -172,8 +171,8 @@ LightingBytes ComputeLightingBytes(int mode, int brightness, int speed, int colo
   return b;
 }
 
-FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int colorindex,
-                                  int direction, int configFunc, int customSlot) {
+FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int colorindex, int direction, int configFunc,
+                                  int customSlot) {
   LightingBytes b = ComputeLightingBytes(mode, brightness, speed, colorindex);
   FeatureReport f = Feature(kLighting0);
   f[2] = kLighting1;
@@ -185,8 +184,8 @@ FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int color
   return f;
 }
 
-OutputPayload EncodeLightingWireless(int mode, int brightness, int speed, int colorindex,
-                                     int direction, int customSlot) {
+OutputPayload EncodeLightingWireless(int mode, int brightness, int speed, int colorindex, int direction,
+                                     int customSlot) {
   LightingBytes b = ComputeLightingBytes(mode, brightness, speed, colorindex);
   OutputPayload p = Signed();
   p[4] = kWirelessLighting;

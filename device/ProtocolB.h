@@ -73,13 +73,13 @@ LightingBytes ComputeLightingBytes(int mode, int brightness, int speed, int colo
 
 // 07 FF FF: lighting, wired. `customSlot` is sent only when bit 0x100 of `configFunc`
 // is set.
-FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int colorindex,
-                                  int direction, int configFunc, int customSlot);
+FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int colorindex, int direction, int configFunc,
+                                  int customSlot);
 
 // BB AA 99 88 AA: lighting through a receiver (payload of WriteData). The custom
 // slot is always sent.
-OutputPayload EncodeLightingWireless(int mode, int brightness, int speed, int colorindex,
-                                     int direction, int customSlot);
+OutputPayload EncodeLightingWireless(int mode, int brightness, int speed, int colorindex, int direction,
+                                     int customSlot);
 
 // 07 F0 AA: restore factory settings, wired.
 FeatureReport EncodeFactoryResetWired();

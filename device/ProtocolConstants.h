@@ -64,8 +64,8 @@ inline constexpr int kMacroChunk = 59;
 inline constexpr int kMaxPlayCount = 255;
 // The step count travels in one byte, so at most 255 steps are sent.
 inline constexpr int kMaxMacroSteps = 255;
-inline constexpr std::uint8_t kDelayPressHighBit = 0x80;  // byte 2 of a press step
-inline constexpr std::uint8_t kDelayReleaseLowBit = 0x80; // byte 1 of a release step
+inline constexpr std::uint8_t kDelayPressHighBit = 0x80;   // byte 2 of a press step
+inline constexpr std::uint8_t kDelayReleaseLowBit = 0x80;  // byte 1 of a release step
 inline constexpr int kShortcutStepDelay = 100;
 
 // Colour tables: 600-byte buffers.
@@ -89,7 +89,7 @@ inline constexpr std::uint8_t kLighting1 = 0xFF;
 inline constexpr std::uint8_t kFactoryReset0 = 0xF0;
 inline constexpr std::uint8_t kFactoryReset1 = 0xAA;
 inline constexpr std::array<std::uint8_t, 4> kMusicLevel{0x23, 0x45, 0x67, 0x89};
-inline constexpr std::uint8_t kSubCommand = 0x01;       // byte 2 of FA and FB, byte 5/7 of FA
+inline constexpr std::uint8_t kSubCommand = 0x01;  // byte 2 of FA and FB, byte 5/7 of FA
 // Signature that starts every output report to a keyboard behind a receiver.
 inline constexpr std::array<std::uint8_t, 4> kWirelessSignature{0xBB, 0xAA, 0x99, 0x88};
 inline constexpr std::uint8_t kWirelessLighting = 0xAA;

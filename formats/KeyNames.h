@@ -21,18 +21,18 @@ inline constexpr std::uint32_t kHookFlagUp = 0x80;
 
 // One event of the keyboard capture: the message, and the record of the key.
 struct HookKeyEvent {
-    int message = kMessageKeyDown;
-    int virtualKey = 0;
-    int scanCode = 0;
-    std::uint32_t flags = 0;
+  int message = kMessageKeyDown;
+  int virtualKey = 0;
+  int scanCode = 0;
+  std::uint32_t flags = 0;
 };
 
 // What the capture stores for such an event.
 struct HookKeyName {
-    int virtualKey = 0;     // the code to store (after the numeric-pad rule and 16/17/18)
-    std::string name;       // the display name
-    bool released = false;  // the message was a key-up (257 or 261)
-    bool isKeyMessage = false;  // the message was one of the four keyboard messages
+  int virtualKey = 0;         // the code to store (after the numeric-pad rule and 16/17/18)
+  std::string name;           // the display name
+  bool released = false;      // the message was a key-up (257 or 261)
+  bool isKeyMessage = false;  // the message was one of the four keyboard messages
 };
 
 // The key-function dialog's name of `virtualKey`: the layout's name, replaced

@@ -20,16 +20,16 @@ std::string FindXmlDeclarationEncoding(std::string_view text);
 
 // What DecodeXmlBytes found, for the document's result words.
 struct DecodeReport {
-    std::string encoding;          // name of the encoding used
-    bool bom = false;              // a byte-order mark was skipped
-    bool sniffedUtf16 = false;     // UTF-16 recognised from "<" plus NUL without a mark
-    bool defaultedUtf8 = false;    // nothing declared: UTF-8 assumed
-    bool fellBackTo1252 = false;   // nothing declared and not UTF-8: Windows-1252 used
-    bool unknownEncoding = false;  // declared name iconv does not know: treated as undeclared
-    bool endianSwap = false;       // big-endian UTF-16 was swapped
-    bool truncated = false;        // odd trailing byte of UTF-16 dropped
-    std::size_t nulsRemoved = 0;   // NUL bytes (8-bit) or units (UTF-16) dropped
-    std::size_t replaced = 0;      // invalid sequences replaced by U+FFFD
+  std::string encoding;          // name of the encoding used
+  bool bom = false;              // a byte-order mark was skipped
+  bool sniffedUtf16 = false;     // UTF-16 recognised from "<" plus NUL without a mark
+  bool defaultedUtf8 = false;    // nothing declared: UTF-8 assumed
+  bool fellBackTo1252 = false;   // nothing declared and not UTF-8: Windows-1252 used
+  bool unknownEncoding = false;  // declared name iconv does not know: treated as undeclared
+  bool endianSwap = false;       // big-endian UTF-16 was swapped
+  bool truncated = false;        // odd trailing byte of UTF-16 dropped
+  std::size_t nulsRemoved = 0;   // NUL bytes (8-bit) or units (UTF-16) dropped
+  std::size_t replaced = 0;      // invalid sequences replaced by U+FFFD
 };
 
 // Decodes raw file bytes to UTF-8: byte-order mark (EF BB BF, FF FE, FE FF in

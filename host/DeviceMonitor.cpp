@@ -125,8 +125,7 @@ std::string DeviceMonitor::RemovedName(udev_device* device) {
   // still gives bus and ids (the interface number is gone with the device).
   const std::string path = Text(udev_device_get_devpath(device));
   const std::string suffix = "/hidraw/" + node;
-  if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return {};
+  if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return {};
   const std::string parent = path.substr(0, path.size() - suffix.size());
   std::optional<HidNodeIdentity> id = ParseHidFolderName(parent.substr(parent.rfind('/') + 1));
   if (!id) return {};

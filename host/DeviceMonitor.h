@@ -36,8 +36,7 @@ MonitorSource ResolveMonitorSource(MonitorSource source, const std::string& runD
 
 class DeviceMonitor {
  public:
-  explicit DeviceMonitor(DeviceChangeListener* listener,
-                         MonitorSource source = MonitorSource::Automatic);
+  explicit DeviceMonitor(DeviceChangeListener* listener, MonitorSource source = MonitorSource::Automatic);
   ~DeviceMonitor();
   DeviceMonitor(const DeviceMonitor&) = delete;
   DeviceMonitor& operator=(const DeviceMonitor&) = delete;

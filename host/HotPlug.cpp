@@ -16,24 +16,21 @@ bool ParseHex(std::string_view text, std::size_t maxDigits, unsigned long& value
   value = 0;
   for (char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    const int digit = std::isdigit(static_cast<unsigned char>(c))
-                          ? c - '0'
-                          : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    const int digit =
+        std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
     value = value * 16 + static_cast<unsigned long>(digit);
   }
   return true;
 }
 
 // Splits "A:B:C" into exactly three fields of hexadecimal digits.
-std::optional<HidNodeIdentity> ParseTriple(std::string_view text, std::size_t busDigits,
-                                           std::size_t idDigits) {
+std::optional<HidNodeIdentity> ParseTriple(std::string_view text, std::size_t busDigits, std::size_t idDigits) {
   const std::size_t c1 = text.find(':');
   if (c1 == std::string_view::npos) return std::nullopt;
   const std::size_t c2 = text.find(':', c1 + 1);
   if (c2 == std::string_view::npos) return std::nullopt;
   unsigned long bus = 0, vid = 0, pid = 0;
-  if (!ParseHex(text.substr(0, c1), busDigits, bus) ||
-      !ParseHex(text.substr(c1 + 1, c2 - c1 - 1), idDigits, vid) ||
+  if (!ParseHex(text.substr(0, c1), busDigits, bus) || !ParseHex(text.substr(c1 + 1, c2 - c1 - 1), idDigits, vid) ||
       !ParseHex(text.substr(c2 + 1), idDigits, pid) || vid > 0xFFFF || pid > 0xFFFF)
     return std::nullopt;
   HidNodeIdentity id;
@@ -45,9 +42,7 @@ std::optional<HidNodeIdentity> ParseTriple(std::string_view text, std::size_t bu
 
 }  // namespace
 
-std::optional<HidNodeIdentity> ParseHidId(std::string_view hidId) {
-  return ParseTriple(hidId, 4, 8);
-}
+std::optional<HidNodeIdentity> ParseHidId(std::string_view hidId) { return ParseTriple(hidId, 4, 8); }
 
 std::optional<HidNodeIdentity> ParseHidFolderName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -71,16 +66,17 @@ int InterfaceNumberFromPhys(std::string_view phys) {
   return value;
 }
 
-std::optional<HidNodeIdentity> IdentityFromHidUevent(std::string_view uevent,
-                                                     std::string_view node) {
+std::optional<HidNodeIdentity> IdentityFromHidUevent(std::string_view uevent, std::string_view node) {
   std::optional<HidNodeIdentity> id;
   std::string_view phys;
   while (!uevent.empty()) {
     const std::size_t end = uevent.find('\n');
     const std::string_view line = uevent.substr(0, end);
     uevent = end == std::string_view::npos ? std::string_view() : uevent.substr(end + 1);
-    if (line.rfind("HID_ID=", 0) == 0) id = ParseHidId(line.substr(7));
-    else if (line.rfind("HID_PHYS=", 0) == 0) phys = line.substr(9);
+    if (line.rfind("HID_ID=", 0) == 0)
+      id = ParseHidId(line.substr(7));
+    else if (line.rfind("HID_PHYS=", 0) == 0)
+      phys = line.substr(9);
   }
   if (!id) return std::nullopt;
   id->interfaceNumber = InterfaceNumberFromPhys(phys);
@@ -91,11 +87,10 @@ std::optional<HidNodeIdentity> IdentityFromHidUevent(std::string_view uevent,
 std::string ComposeInterfaceName(const HidNodeIdentity& id) {
   char ids[64];
   if (id.bus == kBusBluetooth) {
-    std::snprintf(ids, sizeof ids, "{%s}_DEV_VID&02%04X_PID&%04X",
-                  std::string(kBluetoothHidService).c_str(), id.vendorId, id.productId);
+    std::snprintf(ids, sizeof ids, "{%s}_DEV_VID&02%04X_PID&%04X", std::string(kBluetoothHidService).c_str(),
+                  id.vendorId, id.productId);
   } else if (id.interfaceNumber >= 0 && id.interfaceNumber <= 0xFF) {
-    std::snprintf(ids, sizeof ids, "VID_%04X&PID_%04X&MI_%02X", id.vendorId, id.productId,
-                  id.interfaceNumber);
+    std::snprintf(ids, sizeof ids, "VID_%04X&PID_%04X&MI_%02X", id.vendorId, id.productId, id.interfaceNumber);
   } else {
     std::snprintf(ids, sizeof ids, "VID_%04X&PID_%04X", id.vendorId, id.productId);
   }

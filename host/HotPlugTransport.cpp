@@ -16,8 +16,7 @@ std::string NodeName(const std::string& node) {
 
 }  // namespace
 
-std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node,
-                                                  const std::string& sysfsRoot) {
+std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node, const std::string& sysfsRoot) {
   const std::string name = NodeName(node);
   // Only a plain node name may become part of the path.
   if (name.rfind("hidraw", 0) != 0 || name.find('/') != std::string::npos) return std::nullopt;
@@ -28,8 +27,7 @@ std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node,
   return IdentityFromHidUevent(text.str(), name);
 }
 
-HidrawInterfaceTransport::HidrawInterfaceTransport(std::unique_ptr<HidTransport> inner,
-                                                   std::string sysfsRoot)
+HidrawInterfaceTransport::HidrawInterfaceTransport(std::unique_ptr<HidTransport> inner, std::string sysfsRoot)
     : m_inner(std::move(inner)), m_sysfsRoot(std::move(sysfsRoot)) {}
 
 std::vector<HidDeviceInfo> HidrawInterfaceTransport::Enumerate() {

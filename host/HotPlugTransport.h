@@ -14,8 +14,7 @@ namespace keltrane::host {
 // Reads the identity of a hidraw node ("hidraw3" or "/dev/hidraw3") from its HID
 // parent's sysfs uevent file; nullopt when the node or the file is not there.
 // `sysfsRoot` lets tests point at a fixture folder instead of /sys.
-std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node,
-                                                  const std::string& sysfsRoot = "/sys");
+std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node, const std::string& sysfsRoot = "/sys");
 
 // Wraps another transport. Interfaces enumerated with interface number -1 and a
 // /dev/hidraw path get the number from the HID physical path ("/input<N>"), the
@@ -24,8 +23,7 @@ std::optional<HidNodeIdentity> ReadHidrawIdentity(const std::string& node,
 // the light channel is found by that number.
 class HidrawInterfaceTransport : public HidTransport {
  public:
-  explicit HidrawInterfaceTransport(std::unique_ptr<HidTransport> inner,
-                                    std::string sysfsRoot = "/sys");
+  explicit HidrawInterfaceTransport(std::unique_ptr<HidTransport> inner, std::string sysfsRoot = "/sys");
 
   std::vector<HidDeviceInfo> Enumerate() override;
   std::unique_ptr<HidHandle> Open(const std::string& path) override;

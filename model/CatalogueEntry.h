@@ -16,15 +16,15 @@ inline constexpr int kConnectionWireless = 2;
 // element only the model's name, device type and layout name. A fresh entry has
 // empty texts and zeros.
 struct CatalogueEntry {
-    std::string name;          // model name; for a connection the `product_name` (empty: any product)
-    int32_t deviceType = 0;    // selects the command set (CommandSetOf)
-    std::string layoutName;    // base name of "layouts/<name>.xml"
-    int32_t modeValue = 0;     // connection kind (discovery prefers 0, 1, 2)
-    uint32_t vendorId = 0;
-    uint32_t productId = 0;
-    std::string modeLabel;     // `desc` of the mode
-    std::string hidInterface;  // text the hot-plug handler looks for in interface names
-    int32_t present = 0;       // set by detection, cleared by removal
+  std::string name;        // model name; for a connection the `product_name` (empty: any product)
+  int32_t deviceType = 0;  // selects the command set (CommandSetOf)
+  std::string layoutName;  // base name of "layouts/<name>.xml"
+  int32_t modeValue = 0;   // connection kind (discovery prefers 0, 1, 2)
+  uint32_t vendorId = 0;
+  uint32_t productId = 0;
+  std::string modeLabel;     // `desc` of the mode
+  std::string hidInterface;  // text the hot-plug handler looks for in interface names
+  int32_t present = 0;       // set by detection, cleared by removal
 };
 
 // A `keyboard` element (model list): the same record with the mode fields unset.

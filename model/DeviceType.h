@@ -14,9 +14,9 @@ inline constexpr int kFirstUnknownType = 300;
 enum class CommandSet { A, B, None };
 
 constexpr CommandSet CommandSetOf(int deviceType) {
-    if (deviceType <= kLastProtocolAType) return CommandSet::A;
-    if (deviceType <= kLastProtocolBType) return CommandSet::B;
-    return CommandSet::None;
+  if (deviceType <= kLastProtocolAType) return CommandSet::A;
+  if (deviceType <= kLastProtocolBType) return CommandSet::B;
+  return CommandSet::None;
 }
 
 // Live lighting frames and custom-slot lighting run on set A keyboards below
@@ -27,13 +27,13 @@ constexpr bool HasHostDrivenLighting(int deviceType) { return deviceType < kLast
 // inclusive: set B plus both neighbouring types, which the keyboards of those
 // numbers have always been treated as.
 constexpr bool ReconcilesMacroSlots(int deviceType) {
-    return deviceType >= kLastProtocolAType && deviceType <= kFirstUnknownType;
+  return deviceType >= kLastProtocolAType && deviceType <= kFirstUnknownType;
 }
 
 // Types 200 to 299 keep the set B lighting settings (direction numbering,
 // visualizer settings); type 200 among them, although its commands are set A.
 constexpr bool HasSetBLightSettings(int deviceType) {
-    return deviceType >= kLastProtocolAType && deviceType <= kLastProtocolBType;
+  return deviceType >= kLastProtocolAType && deviceType <= kLastProtocolBType;
 }
 
 }  // namespace keltrane

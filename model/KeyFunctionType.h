@@ -6,18 +6,18 @@ namespace keltrane {
 
 // The kind of function assigned to a key (the `macro_type` column). 4 is not used.
 enum class KeyFunctionType : int {
-    Default = 0,        // the key's own function; never stored as a row
-    Disabled = 1,       // macro_value 1
-    Key = 2,            // another key or a special function: macro_value = function code
-    Macro = 3,          // macro_value = macro id
-    MouseButton = 5,    // macro_value = mouse button code
-    FixedFunction = 6,  // entries 1 to 7 of the second fixed list
-    Shortcut = 7,       // macro_value = shortcut number 1 to 15
-    StartProgram = 8,   // macro_value = id of a t_key_otherdata row (param = path)
-    OpenAddress = 9,    // macro_value = id of a t_key_otherdata row (macro_desc = address)
-    TypeText = 10,      // macro_value = id of a t_key_otherdata row (macro_desc = text)
-    SwitchProfile = 11, // macro_value = id of a t_key_otherdata row (param = profile id)
-    ListEntry = 12,     // a key-function-list entry with a code of 500 or more
+  Default = 0,         // the key's own function; never stored as a row
+  Disabled = 1,        // macro_value 1
+  Key = 2,             // another key or a special function: macro_value = function code
+  Macro = 3,           // macro_value = macro id
+  MouseButton = 5,     // macro_value = mouse button code
+  FixedFunction = 6,   // entries 1 to 7 of the second fixed list
+  Shortcut = 7,        // macro_value = shortcut number 1 to 15
+  StartProgram = 8,    // macro_value = id of a t_key_otherdata row (param = path)
+  OpenAddress = 9,     // macro_value = id of a t_key_otherdata row (macro_desc = address)
+  TypeText = 10,       // macro_value = id of a t_key_otherdata row (macro_desc = text)
+  SwitchProfile = 11,  // macro_value = id of a t_key_otherdata row (param = profile id)
+  ListEntry = 12,      // a key-function-list entry with a code of 500 or more
 };
 
 inline constexpr int kHighestKeyFunctionType = 12;
@@ -75,21 +75,21 @@ inline constexpr int kMouseSide4 = 8;  // played as the fourth button
 
 // Shortcuts of kind Shortcut, 1 to 15; lang::ShortcutName gives their names.
 enum Shortcut : int {
-    kShortcutSelectAll = 1,   // Ctrl+A
-    kShortcutCopy = 2,        // Ctrl+C
-    kShortcutCut = 3,         // Ctrl+X
-    kShortcutPaste = 4,       // Ctrl+V
-    kShortcutUndo = 5,        // Ctrl+Z
-    kShortcutSave = 6,        // Ctrl+S
-    kShortcutExplorer = 7,    // Win+E
-    kShortcutLock = 8,        // Win+L
-    kShortcutDesktop = 9,     // Win+D
-    kShortcutSwitchApp = 10,  // Alt+Tab
-    kShortcutMinimiseAll = 11,// Win+M
-    kShortcutCloseTab = 12,   // Ctrl+W
-    kShortcutMaximise = 13,   // Alt+Space then X
-    kShortcutRestore = 14,    // Alt+Space then N
-    kShortcutCloseApp = 15,   // Alt+F4
+  kShortcutSelectAll = 1,     // Ctrl+A
+  kShortcutCopy = 2,          // Ctrl+C
+  kShortcutCut = 3,           // Ctrl+X
+  kShortcutPaste = 4,         // Ctrl+V
+  kShortcutUndo = 5,          // Ctrl+Z
+  kShortcutSave = 6,          // Ctrl+S
+  kShortcutExplorer = 7,      // Win+E
+  kShortcutLock = 8,          // Win+L
+  kShortcutDesktop = 9,       // Win+D
+  kShortcutSwitchApp = 10,    // Alt+Tab
+  kShortcutMinimiseAll = 11,  // Win+M
+  kShortcutCloseTab = 12,     // Ctrl+W
+  kShortcutMaximise = 13,     // Alt+Space then X
+  kShortcutRestore = 14,      // Alt+Space then N
+  kShortcutCloseApp = 15,     // Alt+F4
 };
 inline constexpr int kFirstShortcut = 1;
 inline constexpr int kLastShortcut = 15;
@@ -105,12 +105,12 @@ inline constexpr int kMaxRemapSlotKeys = 10;
 
 // Whether `macroType` names one of the kinds above (0 to 12 except 4).
 constexpr bool IsKeyFunctionType(int macroType) {
-    return macroType >= 0 && macroType <= kHighestKeyFunctionType && macroType != 4;
+  return macroType >= 0 && macroType <= kHighestKeyFunctionType && macroType != 4;
 }
 
 // The kind that a press in the key-function list assigns for entry `code`.
 constexpr KeyFunctionType KindForListCode(int code) {
-    return code >= kFirstListEntryCode ? KeyFunctionType::ListEntry : KeyFunctionType::Key;
+  return code >= kFirstListEntryCode ? KeyFunctionType::ListEntry : KeyFunctionType::Key;
 }
 
 }  // namespace keltrane

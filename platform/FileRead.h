@@ -19,28 +19,28 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;   // settings.con
 inline constexpr std::size_t kMaxXmlFileBytes = 4u << 20;
 
 enum class ReadError {
-    None,
-    CannotOpen,   // missing, no permission, ... (errno tells which)
-    NotRegular,   // a directory, FIFO, socket or device
-    TooLarge,     // larger than the limit, or grew past it while being read
-    OutOfMemory,  // the buffer could not be allocated
-    ReadFailed,   // an I/O error while reading
+  None,
+  CannotOpen,   // missing, no permission, ... (errno tells which)
+  NotRegular,   // a directory, FIFO, socket or device
+  TooLarge,     // larger than the limit, or grew past it while being read
+  OutOfMemory,  // the buffer could not be allocated
+  ReadFailed,   // an I/O error while reading
 };
 
 // Identity of the file that was read, taken from the opened descriptor.
 struct FileStamp {
-    std::int64_t mtimeNs = 0;
-    std::int64_t size = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t device = 0;
+  std::int64_t mtimeNs = 0;
+  std::int64_t size = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t device = 0;
 };
 
 struct FileReadResult {
-    ReadError error = ReadError::None;
-    int systemError = 0;  // errno of a failed open or read; 0 otherwise
-    FileStamp stamp;      // filled when the file was opened
+  ReadError error = ReadError::None;
+  int systemError = 0;  // errno of a failed open or read; 0 otherwise
+  FileStamp stamp;      // filled when the file was opened
 
-    bool ok() const { return error == ReadError::None; }
+  bool ok() const { return error == ReadError::None; }
 };
 
 // Reads the whole file at `path` into `bytes` when it is a regular file of at

@@ -15,9 +15,9 @@ inline constexpr int kXKeycodeOffset = 8;
 
 // What the table knows about one evdev key.
 struct EvdevKeyInfo {
-    int virtualKey = 0;     // Windows virtual-key number
-    int scanCode = 0;       // PC set-1 scan code without the E0 prefix
-    bool extended = false;  // the scan code carries the E0 prefix
+  int virtualKey = 0;     // Windows virtual-key number
+  int scanCode = 0;       // PC set-1 scan code without the E0 prefix
+  bool extended = false;  // the scan code carries the E0 prefix
 };
 
 // The entry of evdev code `code`; false (and `info` untouched) when the key has none.
@@ -26,9 +26,9 @@ bool LookUpEvdevKey(int code, EvdevKeyInfo* info);
 // A key event in the form the keyboard capture's naming rules take: the virtual
 // key, the scan code, and the flags 0x01 (extended scan code) and 0x80 (key up).
 struct CaptureKeyRecord {
-    int virtualKey = 0;
-    int scanCode = 0;
-    unsigned flags = 0;
+  int virtualKey = 0;
+  int scanCode = 0;
+  unsigned flags = 0;
 };
 inline constexpr unsigned kCaptureFlagExtended = 0x01;
 inline constexpr unsigned kCaptureFlagUp = 0x80;
@@ -48,8 +48,8 @@ int VirtualKeyToEvdev(int virtualKey);
 // A mouse button of the recorder: its code (1 left, 2 middle, 3 right, 8 button
 // 4, 7 button 5) and name ("mouse_left" ...).
 struct MouseButtonName {
-    int code = 0;
-    std::string name;
+  int code = 0;
+  std::string name;
 };
 
 // The recorder's button for X button number `xButton` (1 left, 2 middle,
@@ -59,8 +59,8 @@ MouseButtonName MouseButtonFromX(int xButton);
 
 // A key as the raw-input recorder stores it.
 struct RawInputKeyName {
-    int virtualKey = 0;  // 16, 17 and 18 become 160, 162 and 164
-    std::string name;
+  int virtualKey = 0;  // 16, 17 and 18 become 160, 162 and 164
+  std::string name;
 };
 
 // The recorder's name of virtual key `virtualKey`: the layout's name, replaced

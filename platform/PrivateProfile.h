@@ -25,8 +25,7 @@ inline constexpr size_t kProfileValueMaxChars = 259;
 // lookup. Only a regular file of at most kMaxLanguageFileBytes is read; any
 // other (a directory, FIFO or device, a larger file) reads as missing.
 // Safe to call from any thread.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    const std::string& path);
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, const std::string& path);
 
 // Decodes the bytes of a profile file into UTF-8 as described above.
 std::string DecodeProfileText(std::string_view bytes);

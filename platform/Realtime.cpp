@@ -132,13 +132,13 @@ class SystemCalls : public SchedulingCalls {
   }
 
   bool RealtimeKitMakeRealtime(std::uint64_t tid, int priority, std::string& error) override {
-    return KitCall("MakeThreadRealtime", g_variant_new("(tu)", static_cast<guint64>(tid), static_cast<guint32>(priority)),
-                   error);
+    return KitCall("MakeThreadRealtime",
+                   g_variant_new("(tu)", static_cast<guint64>(tid), static_cast<guint32>(priority)), error);
   }
 
   bool RealtimeKitMakeHighPriority(std::uint64_t tid, int nice, std::string& error) override {
-    return KitCall("MakeThreadHighPriority", g_variant_new("(ti)", static_cast<guint64>(tid), static_cast<gint32>(nice)),
-                   error);
+    return KitCall("MakeThreadHighPriority",
+                   g_variant_new("(ti)", static_cast<guint64>(tid), static_cast<gint32>(nice)), error);
   }
 
   bool SetRoundRobin(int priority, std::string& error) override {

@@ -28,9 +28,9 @@ enum class Scheduling {
 // What a thread got.
 struct Grant {
   Scheduling how = Scheduling::Normal;
-  int priority = 0;    // the SCHED_RR priority (RealtimeKit, RoundRobin)
-  int nice = 0;        // the thread's nice value afterwards
-  std::string refused; // why the better ways were refused, "; "-separated
+  int priority = 0;     // the SCHED_RR priority (RealtimeKit, RoundRobin)
+  int nice = 0;         // the thread's nice value afterwards
+  std::string refused;  // why the better ways were refused, "; "-separated
 };
 
 // A short text for logs and benchmarks, e.g. "SCHED_RR 10 via RealtimeKit" or "nice -5".

@@ -13,11 +13,11 @@ namespace keltrane::platform {
 // The names and layout of an xkb keymap; empty texts pick xkbcommon's defaults
 // (which follow the XKB_DEFAULT_* environment variables).
 struct XkbLayoutNames {
-    std::string rules;
-    std::string model;
-    std::string layout;
-    std::string variant;
-    std::string options;
+  std::string rules;
+  std::string model;
+  std::string layout;
+  std::string variant;
+  std::string options;
 };
 
 // The layout names the X server announces on its root window (the
@@ -31,20 +31,20 @@ bool XkbLayoutNamesFromXServer(const char* displayName, XkbLayoutNames* names);
 // readable name for the others ("Esc", "Page Up", "Num 7"). Owned and used by
 // one thread at a time.
 class XkbKeyNames : public KeyNameSource {
-public:
-    explicit XkbKeyNames(const XkbLayoutNames& names = {});
-    ~XkbKeyNames() override;
-    XkbKeyNames(const XkbKeyNames&) = delete;
-    XkbKeyNames& operator=(const XkbKeyNames&) = delete;
+ public:
+  explicit XkbKeyNames(const XkbLayoutNames& names = {});
+  ~XkbKeyNames() override;
+  XkbKeyNames(const XkbKeyNames&) = delete;
+  XkbKeyNames& operator=(const XkbKeyNames&) = delete;
 
-    // Whether the keymap was compiled; without it every name is empty.
-    bool IsValid() const { return m_keymap != nullptr; }
+  // Whether the keymap was compiled; without it every name is empty.
+  bool IsValid() const { return m_keymap != nullptr; }
 
-    std::string KeyName(int virtualKey) const override;
+  std::string KeyName(int virtualKey) const override;
 
-private:
-    xkb_context* m_context = nullptr;
-    xkb_keymap* m_keymap = nullptr;
+ private:
+  xkb_context* m_context = nullptr;
+  xkb_keymap* m_keymap = nullptr;
 };
 
 }  // namespace keltrane::platform

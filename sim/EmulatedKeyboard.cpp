@@ -38,8 +38,8 @@ std::vector<HidDeviceInfo> EmulatedKeyboard::Interfaces() const {
   for (const Collection& c : collections) {
     if (!c.present) continue;
     char path[96];
-    std::snprintf(path, sizeof path, "sim:%d:%04x:%04x:%02d", m_serial, m_identity.vendorId,
-                  m_identity.productId, c.iface);
+    std::snprintf(path, sizeof path, "sim:%d:%04x:%04x:%02d", m_serial, m_identity.vendorId, m_identity.productId,
+                  c.iface);
     HidDeviceInfo info;
     info.path = path;
     info.vendorId = m_identity.vendorId;
@@ -63,8 +63,7 @@ void EmulatedKeyboard::Delay() const {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void EmulatedKeyboard::Record(ReportKind kind, int iface, const std::uint8_t* data, std::size_t length,
-                              bool accepted) {
+void EmulatedKeyboard::Record(ReportKind kind, int iface, const std::uint8_t* data, std::size_t length, bool accepted) {
   RecordedReport r;
   r.time = std::chrono::steady_clock::now();
   r.kind = kind;
@@ -114,8 +113,7 @@ int EmulatedKeyboard::OnSetFeature(int iface, const std::uint8_t* data, std::siz
 int EmulatedKeyboard::OnGetFeature(int iface, std::uint8_t* data, std::size_t length) {
   Delay();
   std::lock_guard<std::mutex> guard(m_lock);
-  if (data == nullptr || length == 0 || !m_plugged.load() || iface != kCommandInterface ||
-      m_failure.refuseReads) {
+  if (data == nullptr || length == 0 || !m_plugged.load() || iface != kCommandInterface || m_failure.refuseReads) {
     if (data != nullptr && length > 0) Record(ReportKind::GetFeature, iface, data, 1, false);
     return -1;
   }
@@ -124,7 +122,8 @@ int EmulatedKeyboard::OnGetFeature(int iface, std::uint8_t* data, std::size_t le
   if (m_pending == Pending::SlotTable && m_readCursor < protoB::kSlotTableReads) {
     auto table = SlotTableLocked();
     for (int i = 0; i < protoB::kSlotTableChunk; ++i)
-      answer[static_cast<std::size_t>(1 + i)] = table[static_cast<std::size_t>(protoB::kSlotTableChunk * m_readCursor + i)];
+      answer[static_cast<std::size_t>(1 + i)] =
+          table[static_cast<std::size_t>(protoB::kSlotTableChunk * m_readCursor + i)];
     ++m_readCursor;
   } else if (m_pending == Pending::Version) {
     answer[1] = static_cast<std::uint8_t>(m_state.firmwareVersion >> 8);
@@ -243,8 +242,7 @@ void EmulatedKeyboard::HandleFeature(const std::uint8_t* data, std::size_t lengt
       break;
     case 0x00:
       if (m_imageReports >= 1 && m_imageReports < protoB::kMacroImageReports) {
-        std::copy(f.begin() + 2, f.end(),
-                  m_image.begin() + m_imageReports * protoB::kMacroImageChunk);
+        std::copy(f.begin() + 2, f.end(), m_image.begin() + m_imageReports * protoB::kMacroImageChunk);
         if (++m_imageReports == protoB::kMacroImageReports) {
           int slot = m_image[1];
           if (slot >= 1 && slot <= protoB::kMacroSlots) m_state.macroSlots[static_cast<std::size_t>(slot)] = m_image;

@@ -63,13 +63,13 @@ struct KeyboardState {
 
 // Failure injection; every field off by default.
 struct FailureMode {
-  bool refuseWrites = false;   // output and feature writes fail
-  int refuseNextWrites = 0;    // the next this many writes fail, later ones pass
-  bool garbageAnswers = false; // feature reads answer random bytes
-  bool refuseReads = false;    // feature reads fail (the keyboard stays plugged)
-  bool wrongReportId = false;  // feature reads answer with report id 6
-  int answerDelayMs = 0;       // every transfer takes this long
-  int vanishAfterReports = -1; // unplug after this many more accepted writes
+  bool refuseWrites = false;    // output and feature writes fail
+  int refuseNextWrites = 0;     // the next this many writes fail, later ones pass
+  bool garbageAnswers = false;  // feature reads answer random bytes
+  bool refuseReads = false;     // feature reads fail (the keyboard stays plugged)
+  bool wrongReportId = false;   // feature reads answer with report id 6
+  int answerDelayMs = 0;        // every transfer takes this long
+  int vanishAfterReports = -1;  // unplug after this many more accepted writes
 };
 
 struct KeyboardIdentity {
@@ -77,8 +77,8 @@ struct KeyboardIdentity {
   std::uint16_t productId = 0x0001;
   std::uint16_t release = 0x0100;
   std::string product = "Keltrane K7 Pro";
-  bool lightChannel = true;    // presents the vendor collection on interface 3
-  bool vendorChannel = true;   // presents the vendor collection on interface 1
+  bool lightChannel = true;   // presents the vendor collection on interface 3
+  bool vendorChannel = true;  // presents the vendor collection on interface 1
 };
 
 class EmulatedKeyboard {
@@ -124,8 +124,7 @@ class EmulatedKeyboard {
   void HandleOutput(int iface, const std::uint8_t* data, std::size_t length);
   void HandleFeature(const std::uint8_t* data, std::size_t length);
   void HandleWireless(const std::uint8_t* payload);
-  void StoreChunk(std::uint8_t* target, std::size_t targetSize, const std::uint8_t* report,
-                  int dataStart);
+  void StoreChunk(std::uint8_t* target, std::size_t targetSize, const std::uint8_t* report, int dataStart);
   void FactoryReset();
   std::array<std::uint8_t, protoB::kSlotTableSize> SlotTableLocked() const;
   void Delay() const;

@@ -44,8 +44,7 @@ class EmulatorHandle : public HidHandle {
 void EmulatorTransport::Plug(const std::shared_ptr<EmulatedKeyboard>& keyboard) {
   std::lock_guard<std::mutex> guard(m_lock);
   keyboard->SetPlugged(true);
-  if (std::find(m_keyboards.begin(), m_keyboards.end(), keyboard) == m_keyboards.end())
-    m_keyboards.push_back(keyboard);
+  if (std::find(m_keyboards.begin(), m_keyboards.end(), keyboard) == m_keyboards.end()) m_keyboards.push_back(keyboard);
 }
 
 void EmulatorTransport::Unplug(const std::shared_ptr<EmulatedKeyboard>& keyboard) {

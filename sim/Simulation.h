@@ -10,8 +10,8 @@
 namespace keltrane {
 
 struct Simulation {
-  std::shared_ptr<sim::EmulatorTransport> bus;        // plug and unplug keyboards here
-  std::shared_ptr<sim::EmulatedKeyboard> keyboard;    // the attached K7 Pro (wired)
+  std::shared_ptr<sim::EmulatorTransport> bus;      // plug and unplug keyboards here
+  std::shared_ptr<sim::EmulatedKeyboard> keyboard;  // the attached K7 Pro (wired)
 };
 
 // Installs the emulator as the transport of DeviceLink::Instance() and plugs in a

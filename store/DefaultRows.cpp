@@ -14,20 +14,17 @@ constexpr std::string_view kPortugueseProfilePrefix = "Perfil";
 
 std::string MusicLayerName(const std::string& layerWord) { return layerWord + " 1"; }
 
-std::string ProfileDisplayName(const std::string& storedName, int languageId, const std::string& baseName)
-{
-    // Without the language file there is no text to put in; the stored name is
-    // better than a bare number.
-    if (baseName.empty())
-        return storedName;
-    std::string_view prefix;
-    if (languageId == kLanguagePortugueseBrazil)
-        prefix = kEnglishProfilePrefix;
-    else if (languageId == kLanguageEnglish)
-        prefix = kPortugueseProfilePrefix;
-    if (prefix.empty() || !std::string_view(storedName).starts_with(prefix))
-        return storedName;
-    return baseName + storedName.substr(prefix.size());
+std::string ProfileDisplayName(const std::string& storedName, int languageId, const std::string& baseName) {
+  // Without the language file there is no text to put in; the stored name is
+  // better than a bare number.
+  if (baseName.empty()) return storedName;
+  std::string_view prefix;
+  if (languageId == kLanguagePortugueseBrazil)
+    prefix = kEnglishProfilePrefix;
+  else if (languageId == kLanguageEnglish)
+    prefix = kPortugueseProfilePrefix;
+  if (prefix.empty() || !std::string_view(storedName).starts_with(prefix)) return storedName;
+  return baseName + storedName.substr(prefix.size());
 }
 
 }  // namespace keltrane

@@ -17,7 +17,6 @@ std::string MusicLayerName(const std::string& layerWord);
 // "Profile" shows those seven characters replaced by `baseName`; under 1033 a
 // name beginning with "Perfil" shows those six replaced. Any other name, or
 // language, shows unchanged; so does every name when `baseName` is empty.
-std::string ProfileDisplayName(const std::string& storedName, int languageId,
-                               const std::string& baseName);
+std::string ProfileDisplayName(const std::string& storedName, int languageId, const std::string& baseName);
 
 }  // namespace keltrane

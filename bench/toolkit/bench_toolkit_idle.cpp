@@ -1,6 +1,6 @@
 // CPU cost of the 10 ms animation timer: with nothing animating, and with one animated control.
-#include <lumoui/Headless.h>
 #include <glib.h>
+#include <lumoui/Headless.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 40; ++i) dlg.GetControl(LumoDemo::kIdGridFirst + i)->AddMTimer();
   dlg.SetMTimer(10);
   // A tick source to keep the loop from blocking forever, firing once a second.
-  g_timeout_add(1000, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  g_timeout_add(
+      1000, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   double idle = LoopCost(seconds);
   std::printf("10 ms animation timer, nothing animating: %.3f %% of one core over %.0f s (timer parked: %s)\n", idle,
               seconds, dlg.GetPaintManager().IsMTimerParked() ? "yes" : "no");

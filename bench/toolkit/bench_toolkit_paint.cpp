@@ -87,9 +87,11 @@ int main() {
     CRect r = Headless::LastPaintRect(hwnd);
     area += static_cast<long>(r.Width()) * r.Height();
   }
-  std::printf("hover change (input + repaint): mean %.3f ms (CPU %.3f ms), max %.3f ms; painted area per move %.0f px (%.2f%% of the window)\n",
-              hoverTotal / kMoves, hoverCpu / kMoves, hoverMax, static_cast<double>(area) / kMoves,
-              100.0 * area / kMoves / (1280.0 * 720.0));
+  std::printf(
+      "hover change (input + repaint): mean %.3f ms (CPU %.3f ms), max %.3f ms; painted area per move %.0f px (%.2f%% "
+      "of the window)\n",
+      hoverTotal / kMoves, hoverCpu / kMoves, hoverMax, static_cast<double>(area) / kMoves,
+      100.0 * area / kMoves / (1280.0 * 720.0));
   cairo_surface_destroy(target);
   dlg.DestroyWindow();
   return 0;

@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
     best = std::min(best, t);
     worst = std::max(worst, t);
   }
-  std::printf("first frame of a 1280x720 dialog with 200 buttons, from process start: mean %.1f ms, best %.1f, worst %.1f (%d runs)\n",
-              sum / times.size(), best, worst, runs);
+  std::printf(
+      "first frame of a 1280x720 dialog with 200 buttons, from process start: mean %.1f ms, best %.1f, worst %.1f (%d "
+      "runs)\n",
+      sum / times.size(), best, worst, runs);
   std::printf("resident memory of the demo at its first frame: %.1f MB (largest of the runs)\n", rss / 1024.0);
   return 0;
 }

@@ -149,9 +149,12 @@ enum class Writer { Report, Data, Light };
 
 bool WriteWith(DeviceLink& link, Writer writer) {
   switch (writer) {
-    case Writer::Report: return link.WriteReport(protoA::EncodeFactoryReset());
-    case Writer::Data: return link.WriteData(protoB::EncodeFactoryResetWireless1());
-    case Writer::Light: return link.WriteLightReport(protoA::EncodeFramePackets(ColourBufferA{})[0]);
+    case Writer::Report:
+      return link.WriteReport(protoA::EncodeFactoryReset());
+    case Writer::Data:
+      return link.WriteData(protoB::EncodeFactoryResetWireless1());
+    case Writer::Light:
+      return link.WriteLightReport(protoA::EncodeFramePackets(ColourBufferA{})[0]);
   }
   return false;
 }

@@ -185,8 +185,8 @@ TEST(DeviceWorker, TwoLightingTasksWriteTwiceInOrder) {
   EXPECT_EQ(writes[0].bytes[3], 2);
   // 100 ms after the first task, then 16 ms before the next feature report.
   EXPECT_GE(GapMs(writes[0], writes[1]), 116.0);
-  EXPECT_EQ(w.window.Log(), (std::vector<std::string>{"disable", "busy closed", "enable", "disable",
-                                                       "busy closed", "enable"}));
+  EXPECT_EQ(w.window.Log(),
+            (std::vector<std::string>{"disable", "busy closed", "enable", "disable", "busy closed", "enable"}));
 }
 
 TEST(DeviceWorker, AsksForRealtimePriorityOnItsThreadAndWorksWhenRefused) {
@@ -229,7 +229,7 @@ TEST(DeviceWorker, UpdateTasksRunAtNormalPriorityAndKeyboardTasksDoNot) {
   EXPECT_EQ(w.window.Count("software check"), 1);
   EXPECT_EQ(w.window.Count("download software"), 1);
   EXPECT_EQ(granting.Names(), (std::vector<std::string>{"slack", "kit query", "rttime 200000", "rr 10", "normal",
-                                                         "rr 10", "normal", "rr 10"}));
+                                                        "rr 10", "normal", "rr 10"}));
   EXPECT_EQ(w.worker.SchedulingGrant().how, platform::Scheduling::RoundRobin);
 }
 

@@ -18,7 +18,7 @@ class FakeKeyboardData : public KeyboardData {
   std::vector<KeyMapping> mappings;  // of profile 1, layer 0
   std::map<int, MacroRecord> macros;
   std::map<int, std::vector<MacroStep>> steps;
-  std::map<int, LightSetting> lights;  // by mode
+  std::map<int, LightSetting> lights;             // by mode
   std::map<int, std::vector<KeyColour>> colours;  // by light id
 
   void Map(int keyCode, int type, int value) {

@@ -50,15 +50,15 @@ TEST(WriteKeysB, WholeLayerClearsUsedSlotsThenNumbersFromOne) {
   o.kbd->PresetRemapSlot(2, 0x52, 0x05);
   o.kbd->PresetMacroSlot(13, 0x53);  // the whole-layer write clears slots 1..12 only
   o.data.Macro(1, 2, 1);
-  o.data.Map(0x04, 3, 1);   // macro
+  o.data.Map(0x04, 3, 1);     // macro
   o.data.Map(0x05, 2, 0x29);  // key
-  o.data.Map(0x06, 7, 2);   // shortcut
-  o.data.Map(0x07, 0, 0);   // default: skipped
-  o.data.Map(0x08, 3, 1);   // macro
+  o.data.Map(0x06, 7, 2);     // shortcut
+  o.data.Map(0x07, 0, 0);     // default: skipped
+  o.data.Map(0x08, 3, 1);     // macro
   o.data.Map(0x09, 2, 0x2A);  // key
   o.ops.WriteKeyAssignments();
-  EXPECT_EQ(SlotWrites(*o.kbd), (std::vector<std::string>{"M1", "M4", "R2:0:0", "M1", "R1:5:41", "M2", "M3",
-                                                           "R2:9:42"}));
+  EXPECT_EQ(SlotWrites(*o.kbd),
+            (std::vector<std::string>{"M1", "M4", "R2:0:0", "M1", "R1:5:41", "M2", "M3", "R2:9:42"}));
   auto table = o.kbd->SlotTableBytes();
   EXPECT_EQ(table[1], 0x04);
   EXPECT_EQ(table[2], 0x06);
@@ -79,7 +79,7 @@ TEST(WriteKeysB, WholeLayerClearsUsedSlotsThenNumbersFromOne) {
 TEST(WriteKeysB, WholeLayerNeverNumbersPastTheKeyboardsSlots) {
   OpsRig o;
   for (int i = 0; i < 15; ++i) o.data.Map(0x04 + i, 7, 1 + i % 15);  // 15 shortcuts
-  for (int i = 0; i < 12; ++i) o.data.Map(0x20 + i, 2, 0x04 + i);   // 12 remaps
+  for (int i = 0; i < 12; ++i) o.data.Map(0x20 + i, 2, 0x04 + i);    // 12 remaps
   o.ops.WriteKeyAssignments();
   int macros = 0, remaps = 0;
   for (const auto& r : Writes(*o.kbd)) {
@@ -227,13 +227,13 @@ TEST(WriteKeysA, MacrosShortcutsAndKeyMapWithTheirPauses) {
   EXPECT_GE(GapMs(w[0], w[1]), 100.0);
   EXPECT_GE(GapMs(w[1], w[2]), 110.0);  // 10 ms before the macro, 100 before its packet
   EXPECT_GE(GapMs(w[2], w[3]), 10.0);
-  EXPECT_GE(GapMs(w[3], w[4]), 30.0);   // 20 ms, then 10 before the key-map packet
+  EXPECT_GE(GapMs(w[3], w[4]), 30.0);  // 20 ms, then 10 before the key-map packet
   for (std::size_t i = 5; i < 8; ++i) EXPECT_GE(GapMs(w[i - 1], w[i]), 10.0);
 
   auto state = o.kbd->State();
   EXPECT_EQ(state.macrosA[0][0], 255);  // play count 300 sent as 255
   EXPECT_EQ(state.macrosA[0][1], 20);
-  EXPECT_EQ(state.macrosA[1][0], 1);    // play count 0 sent as 1
+  EXPECT_EQ(state.macrosA[1][0], 1);  // play count 0 sent as 1
   const std::uint8_t keyMap[] = {0, 0x40, 2, 0x40, 1, 0x40, 0x29, 0x20, 0, 0x20, 0, 0};
   for (std::size_t i = 0; i < sizeof keyMap; ++i) EXPECT_EQ(state.keyMap[i], keyMap[i]) << i;
 }
@@ -343,8 +343,7 @@ TEST(FactoryReset, EachCommandSetAndConnection) {
     o.ops.FactoryReset();
     EXPECT_EQ(o.kbd->State().factoryResets, 1);
     EXPECT_EQ(o.kbd->SlotTableBytes()[2], 0);
-    EXPECT_EQ(o.host.calls,
-              (std::vector<std::string>{"macro page", "key page", "light page", "light controls"}));
+    EXPECT_EQ(o.host.calls, (std::vector<std::string>{"macro page", "key page", "light page", "light controls"}));
   }
   {
     OpsRig o(K7Receiver());
@@ -364,8 +363,7 @@ TEST(Initialise, PagesByMenuFlagsAndReconciliation) {
   o.data.Map(0x05, 7, 2);     // shortcut missing from the keyboard: reset
   o.data.Map(0x06, 2, 0x29);  // remapped key: kept
   o.ops.InitialiseAfterConnection();
-  EXPECT_EQ(o.host.calls,
-            (std::vector<std::string>{"macro page", "key page", "light page", "light status"}));
+  EXPECT_EQ(o.host.calls, (std::vector<std::string>{"macro page", "key page", "light page", "light status"}));
   std::vector<int> keys;
   for (const auto& m : o.data.mappings) keys.push_back(m.keyCode);
   EXPECT_EQ(keys, (std::vector<int>{0x04, 0x06}));

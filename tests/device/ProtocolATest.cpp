@@ -89,10 +89,10 @@ TEST(ProtocolA, MacroStepEncoding) {
   std::vector<WireStep> steps = {{2, 0x04, 0x1234}, {3, 0x05, 0x0210}, {1, 0x06, 50}, {3, 0x07, 0}};
   int total = protoA::BuildMacroBuffer(buffer, true, 3, steps);
   EXPECT_EQ(total, 3 * 4 + 3);
-  const std::uint8_t want[] = {3, 4,                    // play count, step count (type 1 counts)
-                               0x04, 0x34, 0x12 | 0x80,  // press
-                               0x05, 0x10 | 0x80, 0x02,  // release
-                               0x07, 0x80, 0x00};        // release, no bytes for type 1
+  const std::uint8_t want[] = {3,    4,                         // play count, step count (type 1 counts)
+                               0x04, 0x34,        0x12 | 0x80,  // press
+                               0x05, 0x10 | 0x80, 0x02,         // release
+                               0x07, 0x80,        0x00};        // release, no bytes for type 1
   for (std::size_t i = 0; i < sizeof want; ++i) EXPECT_EQ(buffer[i], want[i]) << i;
   EXPECT_EQ(buffer[sizeof want], 0);
 }
@@ -122,7 +122,8 @@ TEST(ProtocolA, NineteenStepMacroGoesAsTwoPackets) {
   EXPECT_EQ(packets[0][2], 59);
   EXPECT_EQ(packets[0][3], 0);
   EXPECT_EQ(packets[0][5], 2);
-  for (int i = 0; i < 59; ++i) EXPECT_EQ(packets[0][static_cast<std::size_t>(6 + i)], buffer[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 59; ++i)
+    EXPECT_EQ(packets[0][static_cast<std::size_t>(6 + i)], buffer[static_cast<std::size_t>(i)]);
   EXPECT_EQ(packets[1][2], 1);
   EXPECT_EQ(packets[1][3], 59);
   EXPECT_EQ(packets[1][4], 0);
@@ -145,10 +146,21 @@ TEST(ProtocolA, LongMacroIsCutAt255Steps) {
 
 TEST(ProtocolA, ShortcutPackets) {
   // Ctrl+C: press E0, press 06, release 06, release E0, each with 100 ms.
-  ExpectBytes(protoA::EncodeShortcutPacket(2, 3),
-              {{1, 0x8E}, {2, 12}, {5, 3}, {6, 1}, {7, 4},
-               {8, 0xE0}, {9, 0x64}, {10, 0x80}, {11, 0x06}, {12, 0x64}, {13, 0x80},
-               {14, 0x06}, {15, 0x64}, {17, 0xE0}, {18, 0x64}});
+  ExpectBytes(protoA::EncodeShortcutPacket(2, 3), {{1, 0x8E},
+                                                   {2, 12},
+                                                   {5, 3},
+                                                   {6, 1},
+                                                   {7, 4},
+                                                   {8, 0xE0},
+                                                   {9, 0x64},
+                                                   {10, 0x80},
+                                                   {11, 0x06},
+                                                   {12, 0x64},
+                                                   {13, 0x80},
+                                                   {14, 0x06},
+                                                   {15, 0x64},
+                                                   {17, 0xE0},
+                                                   {18, 0x64}});
   // Alt+Space, N: six steps.
   OutputReport r = protoA::EncodeShortcutPacket(14, 0);
   EXPECT_EQ(r[2], 18);

@@ -11,9 +11,9 @@ TEST(DelayCode, EveryListedValue) {
   struct Case {
     int d;
     std::uint8_t code;
-  } cases[] = {{-7, 0x01}, {0, 0x01},    {5, 0x01},    {10, 0x01},   {11, 0x01},  {20, 0x02},
-               {310, 0x1F}, {311, 0x26}, {1550, 0x3F}, {1551, 0x4F}, {2000, 0x54}, {3100, 0x5F},
-               {3101, 0x63}, {31000, 0x7F}, {40000, 0x7F}};
+  } cases[] = {{-7, 0x01},   {0, 0x01},    {5, 0x01},    {10, 0x01},    {11, 0x01},
+               {20, 0x02},   {310, 0x1F},  {311, 0x26},  {1550, 0x3F},  {1551, 0x4F},
+               {2000, 0x54}, {3100, 0x5F}, {3101, 0x63}, {31000, 0x7F}, {40000, 0x7F}};
   for (const Case& c : cases) {
     EXPECT_EQ(DelayCode(false, c.d), c.code) << c.d;
     EXPECT_EQ(DelayCode(true, c.d), c.code | 0x80) << c.d;
@@ -24,10 +24,23 @@ TEST(ShortcutTable, KeysAndSteps) {
   struct Case {
     int value;
     std::vector<std::uint8_t> keys;
-  } cases[] = {{1, {0xE0, 0x04}},  {2, {0xE0, 0x06}},  {3, {0xE0, 0x1B}},        {4, {0xE0, 0x19}},
-               {5, {0xE0, 0x1D}},  {6, {0xE0, 0x16}},  {7, {0xE3, 0x08}},        {8, {0xE3, 0x0F}},
-               {9, {0xE3, 0x07}},  {10, {0xE2, 0x2B}}, {11, {0xE3, 0x10}},       {12, {0xE0, 0x1A}},
-               {13, {0xE2, 0x2C, 0x1B}}, {14, {0xE2, 0x2C, 0x11}}, {15, {0xE2, 0x3D}}, {0, {}}, {16, {}}};
+  } cases[] = {{1, {0xE0, 0x04}},
+               {2, {0xE0, 0x06}},
+               {3, {0xE0, 0x1B}},
+               {4, {0xE0, 0x19}},
+               {5, {0xE0, 0x1D}},
+               {6, {0xE0, 0x16}},
+               {7, {0xE3, 0x08}},
+               {8, {0xE3, 0x0F}},
+               {9, {0xE3, 0x07}},
+               {10, {0xE2, 0x2B}},
+               {11, {0xE3, 0x10}},
+               {12, {0xE0, 0x1A}},
+               {13, {0xE2, 0x2C, 0x1B}},
+               {14, {0xE2, 0x2C, 0x11}},
+               {15, {0xE2, 0x3D}},
+               {0, {}},
+               {16, {}}};
   for (const Case& c : cases) {
     EXPECT_EQ(ShortcutTable::Keys(c.value), c.keys) << c.value;
     auto steps = ShortcutTable::Steps(c.value);
@@ -55,8 +68,8 @@ TEST(ProtocolB, MacroImageAndReports) {
 
 TEST(ProtocolB, ShortcutAndClearImages) {
   MacroImageB m = protoB::BuildMacroImage(2, 0x10, 1, protoB::ShortcutSteps(13));
-  const std::uint8_t want[] = {0x01, 2, 0x10, 1, 0xE2, 0x01, 0x2C, 0x01, 0x1B, 0x01,
-                               0x1B, 0x81, 0x2C, 0x81, 0xE2, 0x81, 0, 0};
+  const std::uint8_t want[] = {0x01, 2,    0x10, 1,    0xE2, 0x01, 0x2C, 0x01, 0x1B,
+                               0x01, 0x1B, 0x81, 0x2C, 0x81, 0xE2, 0x81, 0,    0};
   for (std::size_t i = 0; i < sizeof want; ++i) EXPECT_EQ(m[i], want[i]) << i;
   EXPECT_TRUE(protoB::ShortcutSteps(99).empty());
 
@@ -70,8 +83,8 @@ TEST(ProtocolB, MacroOfMoreThan82StepsIsCut) {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> steps;
   for (int i = 0; i < 90; ++i) steps.emplace_back(static_cast<std::uint8_t>(i + 1), 0x01);
   MacroImageB m = protoB::BuildMacroImage(1, 4, 1, steps);
-  EXPECT_EQ(m[4 + 2 * 81], 82);        // step 82 is in
-  EXPECT_EQ(m[167], 0x01);             // its delay code is the last byte
+  EXPECT_EQ(m[4 + 2 * 81], 82);  // step 82 is in
+  EXPECT_EQ(m[167], 0x01);       // its delay code is the last byte
   auto reports = protoB::EncodeMacroSlotReports(m);
   EXPECT_EQ(reports[27][7], 0x01);
 }
@@ -97,14 +110,22 @@ TEST(ProtocolB, LightingBytes) {
       {2, 1, 0, 16, 2, 0x200, 4, {0x07, 0xFF, 0xFF, 2, 0, 0, 0, 2}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(protoB::EncodeLightingWired(c.mode, c.brightness, c.speed, c.colorindex, c.direction,
-                                          c.configFunc, c.slot),
-              c.wired);
-    OutputPayload p = protoB::EncodeLightingWireless(c.mode, c.brightness, c.speed, c.colorindex,
-                                                     c.direction, c.slot);
+    EXPECT_EQ(
+        protoB::EncodeLightingWired(c.mode, c.brightness, c.speed, c.colorindex, c.direction, c.configFunc, c.slot),
+        c.wired);
+    OutputPayload p = protoB::EncodeLightingWireless(c.mode, c.brightness, c.speed, c.colorindex, c.direction, c.slot);
     OutputPayload want{};
-    const std::uint8_t head[] = {0xBB, 0xAA, 0x99, 0x88, 0xAA, c.wired[3], c.wired[4], c.wired[5], 0,
-                                 static_cast<std::uint8_t>(c.slot), static_cast<std::uint8_t>(c.direction)};
+    const std::uint8_t head[] = {0xBB,
+                                 0xAA,
+                                 0x99,
+                                 0x88,
+                                 0xAA,
+                                 c.wired[3],
+                                 c.wired[4],
+                                 c.wired[5],
+                                 0,
+                                 static_cast<std::uint8_t>(c.slot),
+                                 static_cast<std::uint8_t>(c.direction)};
     std::copy(std::begin(head), std::end(head), want.begin());
     EXPECT_EQ(p, want);
   }

@@ -4,10 +4,10 @@
 
 #include "device/DetectionStep.h"
 #include "device/HidapiTransport.h"
-#include "sim/Simulation.h"
 #include "device/TaskCodes.h"
 #include "sim/EmulatedKeyboard.h"
 #include "sim/EmulatorTransport.h"
+#include "sim/Simulation.h"
 #include "tests/device/FakeDetectionHost.h"
 #include "tests/device/SimRig.h"
 

@@ -27,12 +27,12 @@ enum class Encoding { kUtf8NoBom, kUtf16LeBom };
 
 // One language file as this test reads it.
 struct LanguageFile {
-  std::vector<unsigned char> bytes;      // raw file content
-  std::string text;                      // decoded to UTF-8, without byte-order mark
-  std::vector<std::string> errors;       // decoding and syntax errors found
-  bool allLinesCrlf = true;              // every line break is CR LF
-  std::map<int, std::string> entries;    // section KB.DIALOG, trimmed values
-  std::vector<int> duplicateKeys;        // keys defined more than once in the section
+  std::vector<unsigned char> bytes;    // raw file content
+  std::string text;                    // decoded to UTF-8, without byte-order mark
+  std::vector<std::string> errors;     // decoding and syntax errors found
+  bool allLinesCrlf = true;            // every line break is CR LF
+  std::map<int, std::string> entries;  // section KB.DIALOG, trimmed values
+  std::vector<int> duplicateKeys;      // keys defined more than once in the section
 };
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -164,9 +164,7 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageFileTest : public ::testing::TestWithParam<FileCase> {
  protected:
-  void SetUp() override {
-    file_ = ReadLanguageFile(std::string(KELTRANE_DATA_DIR) + "/language/" + GetParam().name);
-  }
+  void SetUp() override { file_ = ReadLanguageFile(std::string(KELTRANE_DATA_DIR) + "/language/" + GetParam().name); }
   LanguageFile file_;
 };
 
@@ -214,9 +212,10 @@ TEST_P(LanguageFileTest, DefinesNoKeyOutsideTheList) {
 INSTANTIATE_TEST_SUITE_P(ShippedFiles, LanguageFileTest,
                          ::testing::Values(FileCase{"1033.lan", Encoding::kUtf8NoBom},
                                            FileCase{"1046.lan", Encoding::kUtf16LeBom}),
-                         [](const auto& info) { return info.param.encoding == Encoding::kUtf8NoBom
-                                                           ? std::string("English")
-                                                           : std::string("Portuguese"); });
+                         [](const auto& info) {
+                           return info.param.encoding == Encoding::kUtf8NoBom ? std::string("English")
+                                                                              : std::string("Portuguese");
+                         });
 
 LanguageFile ReadShipped(const char* name) {
   return ReadLanguageFile(std::string(KELTRANE_DATA_DIR) + "/language/" + name);
@@ -238,7 +237,9 @@ TEST(LanguageTexts, ExactTextsThatTheProgramDependsOn) {
       {&english, lang::kProfileWord, "Profile"},
       {&portuguese, lang::kProfileWord, "Perfil"},
       {&portuguese, lang::kTabLighting, "Ilumina\xC3\xA7\xC3\xA3o"},
-      {&portuguese, lang::kTabSettings, "Configura\xC3\xA7\xC3\xB5" "es"},
+      {&portuguese, lang::kTabSettings,
+       "Configura\xC3\xA7\xC3\xB5"
+       "es"},
       {&portuguese, lang::kSoftwareUpToDate, "Voc\xC3\xAA j\xC3\xA1 tem a vers\xC3\xA3o mais recente."},
   };
   for (const Expected& c : cases) {
@@ -300,43 +301,147 @@ TEST(LanguageKeyList, IsAscendingWithoutDuplicates) {
 
 TEST(LanguageKeyList, ContainsEveryNamedKeyAndEveryKeyOfTheRanges) {
   const int named[] = {
-      lang::kTipDialogClose, lang::kTipMinimize, lang::kTipWebsite, lang::kTrayCloseBehavior,
-      lang::kTrayExit, lang::kButtonOk, lang::kButtonConfirm, lang::kButtonYes, lang::kButtonCancel,
-      lang::kImport, lang::kExport, lang::kTipProfileAdd, lang::kTipProfileRename,
-      lang::kTipProfileDelete, lang::kMacroCopy, lang::kMacroPaste, lang::kRename, lang::kTabHome,
-      lang::kTabCustomKeys, lang::kTabMacros, lang::kTabLighting, lang::kTabSettingsReload,
-      lang::kTabSettings, lang::kKeyboardConnected, lang::kNoKeyboardConnected, lang::kProfileWord,
-      lang::kBrightness, lang::kSpeed, lang::kDirection, lang::kCustomSlotWord, lang::kEditKeyColors,
-      lang::kColor, lang::kColorful, lang::kPalette, lang::kMusicEffect, lang::kMusicLayerWord,
-      lang::kMusicSensitivity, lang::kVisualizerGain, lang::kMusicBackground,
-      lang::kMusicBackgroundBrightness, lang::kEffectGreenYellowRed, lang::kEffectRainbow,
-      lang::kEffectReverseRainbow, lang::kEffectColorWheel, lang::kEffectColorCycle,
-      lang::kEffectWhite, lang::kEffectRed, lang::kEffectOrange, lang::kEffectYellow,
-      lang::kEffectGreen, lang::kEffectOff, lang::kEffectBlue, lang::kVisualizerStyle1,
-      lang::kVisualizerStyle2, lang::kVisualizerInterval, lang::kLanguage, lang::kStartAtLogin,
-      lang::kResetProfileKeys, lang::kFactoryReset, lang::kSelectProfileFirst,
-      lang::kExportProfileTitle, lang::kUpdateSoftware, lang::kUpdateFirmware,
-      lang::kResetProfileKeysQuestion, lang::kResetProfileKeysTitle, lang::kFactoryResetQuestion,
-      lang::kFactoryResetTitle, lang::kSoftwareUpToDate, lang::kFirmwareUpdateQuestion,
-      lang::kFirmwareReinstallQuestion, lang::kExitProgram, lang::kMinimizeToTray, lang::kTipExit,
-      lang::kRestoreDefault, lang::kDisableKey, lang::kKeyCombination, lang::kFunctionType,
-      lang::kKindKeyFunction, lang::kKindMacro, lang::kKindMouseButton, lang::kKindMedia,
-      lang::kKindShortcut, lang::kKindRunProgram, lang::kKindOpenWebPage, lang::kKindTypeText,
-      lang::kTipBrowse, lang::kFuncMyComputer, lang::kFuncCalculator, lang::kFuncEmail,
-      lang::kFuncMediaPlayer, lang::kFuncWebHome, lang::kFuncWebRefresh, lang::kFuncWebStop,
-      lang::kFuncWebBack, lang::kFuncWebForward, lang::kFuncFavorites, lang::kFuncWebSearch,
-      lang::kMacroHasNoSteps, lang::kMacroSlotsFull, lang::kMacroSlotsFullTitle, lang::kFnKeyFixed,
-      lang::kFnKeyTitle, lang::kRemapSlotsFull, lang::kRemapSlotsFullTitle,
-      lang::kDeleteProfileQuestion, lang::kDeleteProfileTitle, lang::kProfileLimit,
-      lang::kMacroListTitle, lang::kInsertPosition, lang::kInsertAfter, lang::kInsertBefore,
-      lang::kEventKeyboard, lang::kEventMouse, lang::kEventDelay, lang::kEventMouseLeft,
-      lang::kEventMouseMiddle, lang::kEventMouseRight, lang::kInsert, lang::kNewMacro,
-      lang::kDelete, lang::kRepeatCount, lang::kDelayRecorded, lang::kDelayNone, lang::kDelayFixed,
-      lang::kMilliseconds, lang::kStartRecording, lang::kStopRecording, lang::kEditSteps,
-      lang::kTipSetDelay, lang::kTipMoveUp, lang::kTipMoveDown, lang::kSaveSteps,
-      lang::kNameRefused, lang::kMacroWord, lang::kColumnKey, lang::kColumnAction,
-      lang::kColumnDelay, lang::kExportMacroTitle, lang::kSelectMacroFirst,
-      lang::kNameHasFilterWord, lang::kShortcutBase,
+      lang::kTipDialogClose,
+      lang::kTipMinimize,
+      lang::kTipWebsite,
+      lang::kTrayCloseBehavior,
+      lang::kTrayExit,
+      lang::kButtonOk,
+      lang::kButtonConfirm,
+      lang::kButtonYes,
+      lang::kButtonCancel,
+      lang::kImport,
+      lang::kExport,
+      lang::kTipProfileAdd,
+      lang::kTipProfileRename,
+      lang::kTipProfileDelete,
+      lang::kMacroCopy,
+      lang::kMacroPaste,
+      lang::kRename,
+      lang::kTabHome,
+      lang::kTabCustomKeys,
+      lang::kTabMacros,
+      lang::kTabLighting,
+      lang::kTabSettingsReload,
+      lang::kTabSettings,
+      lang::kKeyboardConnected,
+      lang::kNoKeyboardConnected,
+      lang::kProfileWord,
+      lang::kBrightness,
+      lang::kSpeed,
+      lang::kDirection,
+      lang::kCustomSlotWord,
+      lang::kEditKeyColors,
+      lang::kColor,
+      lang::kColorful,
+      lang::kPalette,
+      lang::kMusicEffect,
+      lang::kMusicLayerWord,
+      lang::kMusicSensitivity,
+      lang::kVisualizerGain,
+      lang::kMusicBackground,
+      lang::kMusicBackgroundBrightness,
+      lang::kEffectGreenYellowRed,
+      lang::kEffectRainbow,
+      lang::kEffectReverseRainbow,
+      lang::kEffectColorWheel,
+      lang::kEffectColorCycle,
+      lang::kEffectWhite,
+      lang::kEffectRed,
+      lang::kEffectOrange,
+      lang::kEffectYellow,
+      lang::kEffectGreen,
+      lang::kEffectOff,
+      lang::kEffectBlue,
+      lang::kVisualizerStyle1,
+      lang::kVisualizerStyle2,
+      lang::kVisualizerInterval,
+      lang::kLanguage,
+      lang::kStartAtLogin,
+      lang::kResetProfileKeys,
+      lang::kFactoryReset,
+      lang::kSelectProfileFirst,
+      lang::kExportProfileTitle,
+      lang::kUpdateSoftware,
+      lang::kUpdateFirmware,
+      lang::kResetProfileKeysQuestion,
+      lang::kResetProfileKeysTitle,
+      lang::kFactoryResetQuestion,
+      lang::kFactoryResetTitle,
+      lang::kSoftwareUpToDate,
+      lang::kFirmwareUpdateQuestion,
+      lang::kFirmwareReinstallQuestion,
+      lang::kExitProgram,
+      lang::kMinimizeToTray,
+      lang::kTipExit,
+      lang::kRestoreDefault,
+      lang::kDisableKey,
+      lang::kKeyCombination,
+      lang::kFunctionType,
+      lang::kKindKeyFunction,
+      lang::kKindMacro,
+      lang::kKindMouseButton,
+      lang::kKindMedia,
+      lang::kKindShortcut,
+      lang::kKindRunProgram,
+      lang::kKindOpenWebPage,
+      lang::kKindTypeText,
+      lang::kTipBrowse,
+      lang::kFuncMyComputer,
+      lang::kFuncCalculator,
+      lang::kFuncEmail,
+      lang::kFuncMediaPlayer,
+      lang::kFuncWebHome,
+      lang::kFuncWebRefresh,
+      lang::kFuncWebStop,
+      lang::kFuncWebBack,
+      lang::kFuncWebForward,
+      lang::kFuncFavorites,
+      lang::kFuncWebSearch,
+      lang::kMacroHasNoSteps,
+      lang::kMacroSlotsFull,
+      lang::kMacroSlotsFullTitle,
+      lang::kFnKeyFixed,
+      lang::kFnKeyTitle,
+      lang::kRemapSlotsFull,
+      lang::kRemapSlotsFullTitle,
+      lang::kDeleteProfileQuestion,
+      lang::kDeleteProfileTitle,
+      lang::kProfileLimit,
+      lang::kMacroListTitle,
+      lang::kInsertPosition,
+      lang::kInsertAfter,
+      lang::kInsertBefore,
+      lang::kEventKeyboard,
+      lang::kEventMouse,
+      lang::kEventDelay,
+      lang::kEventMouseLeft,
+      lang::kEventMouseMiddle,
+      lang::kEventMouseRight,
+      lang::kInsert,
+      lang::kNewMacro,
+      lang::kDelete,
+      lang::kRepeatCount,
+      lang::kDelayRecorded,
+      lang::kDelayNone,
+      lang::kDelayFixed,
+      lang::kMilliseconds,
+      lang::kStartRecording,
+      lang::kStopRecording,
+      lang::kEditSteps,
+      lang::kTipSetDelay,
+      lang::kTipMoveUp,
+      lang::kTipMoveDown,
+      lang::kSaveSteps,
+      lang::kNameRefused,
+      lang::kMacroWord,
+      lang::kColumnKey,
+      lang::kColumnAction,
+      lang::kColumnDelay,
+      lang::kExportMacroTitle,
+      lang::kSelectMacroFirst,
+      lang::kNameHasFilterWord,
+      lang::kShortcutBase,
   };
   for (int key : named) EXPECT_TRUE(IsLanguageKey(key)) << "named key " << key << " is not listed";
 
@@ -345,12 +450,12 @@ TEST(LanguageKeyList, ContainsEveryNamedKeyAndEveryKeyOfTheRanges) {
     int last;
   };
   const Range ranges[] = {
-      {202, 212},                                          // key-function kinds
-      {220, 228},                                          // mouse buttons
-      {lang::kMediaEntryFirst, lang::kMediaEntryLast},     // the seven entries of kind 6
-      {lang::kAreaFirst, lang::kAreaLast},                 // colour areas 1 to 6
-      {lang::kShortcutFirst, lang::kShortcutLast},         // system shortcuts
-      {lang::kLightModeFirst, lang::kLightModeLast},       // light mode names
+      {202, 212},                                       // key-function kinds
+      {220, 228},                                       // mouse buttons
+      {lang::kMediaEntryFirst, lang::kMediaEntryLast},  // the seven entries of kind 6
+      {lang::kAreaFirst, lang::kAreaLast},              // colour areas 1 to 6
+      {lang::kShortcutFirst, lang::kShortcutLast},      // system shortcuts
+      {lang::kLightModeFirst, lang::kLightModeLast},    // light mode names
   };
   for (const Range& r : ranges) {
     for (int key = r.first; key <= r.last; ++key) {

@@ -43,14 +43,20 @@ TEST(RaiseCurrentThread, TriesRealtimeKitThenSchedulerThenNiceInThisOrder) {
          f.kitPresent = true;
          f.kitGrantsRealtime = true;
        },
-       Scheduling::RealtimeKit, 10, 0, {"slack", "kit query", "rttime 200000", "kit realtime 4242 10"}},
+       Scheduling::RealtimeKit,
+       10,
+       0,
+       {"slack", "kit query", "rttime 200000", "kit realtime 4242 10"}},
       {"RealtimeKit's lower maximum priority and CPU limit are kept",
        [](FakeSchedulingCalls& f) {
          f.kitPresent = true;
          f.kitGrantsRealtime = true;
          f.kitLimits = {5, -15, 50000};
        },
-       Scheduling::RealtimeKit, 5, 0, {"slack", "kit query", "rttime 50000", "kit realtime 4242 5"}},
+       Scheduling::RealtimeKit,
+       5,
+       0,
+       {"slack", "kit query", "rttime 50000", "kit realtime 4242 5"}},
       {"RealtimeKit allowing no realtime priority is not asked",
        [](FakeSchedulingCalls& f) {
          f.kitPresent = true;
@@ -58,34 +64,49 @@ TEST(RaiseCurrentThread, TriesRealtimeKitThenSchedulerThenNiceInThisOrder) {
          f.kitLimits = {0, -15, 200000};
          f.roundRobinAllowed = true;
        },
-       Scheduling::RoundRobin, 10, 0, {"slack", "kit query", "rttime 200000", "rr 10"}},
+       Scheduling::RoundRobin,
+       10,
+       0,
+       {"slack", "kit query", "rttime 200000", "rr 10"}},
       {"RealtimeKit refuses, the scheduler allows",
        [](FakeSchedulingCalls& f) {
          f.kitPresent = true;
          f.roundRobinAllowed = true;
        },
-       Scheduling::RoundRobin, 10, 0,
+       Scheduling::RoundRobin,
+       10,
+       0,
        {"slack", "kit query", "rttime 200000", "kit realtime 4242 10", "rttime 200000", "rr 10"}},
       {"no RealtimeKit, no scheduler: the lowest nice RLIMIT_NICE allows",
-       [](FakeSchedulingCalls& f) { f.lowestNice = -5; }, Scheduling::Nice, 0, -5,
+       [](FakeSchedulingCalls& f) { f.lowestNice = -5; },
+       Scheduling::Nice,
+       0,
+       -5,
        {"slack", "kit query", "rttime 200000", "rr 10", "nice -5"}},
       {"nice goes no lower than wanted even when allowed",
-       [](FakeSchedulingCalls& f) { f.lowestNice = -20; }, Scheduling::Nice, 0, -10,
+       [](FakeSchedulingCalls& f) { f.lowestNice = -20; },
+       Scheduling::Nice,
+       0,
+       -10,
        {"slack", "kit query", "rttime 200000", "rr 10", "nice -10"}},
       {"RealtimeKit gives the lower nice value when the limit allows none",
        [](FakeSchedulingCalls& f) {
          f.kitPresent = true;
          f.kitGrantsNice = true;
        },
-       Scheduling::Nice, 0, -10,
-       {"slack", "kit query", "rttime 200000", "kit realtime 4242 10", "rttime 200000", "rr 10",
-        "kit nice 4242 -10"}},
+       Scheduling::Nice,
+       0,
+       -10,
+       {"slack", "kit query", "rttime 200000", "kit realtime 4242 10", "rttime 200000", "rr 10", "kit nice 4242 -10"}},
       {"an already lower nice value is never raised",
        [](FakeSchedulingCalls& f) {
          f.nice = -12;
          f.lowestNice = -20;
        },
-       Scheduling::Normal, 0, -12, {"slack", "kit query", "rttime 200000", "rr 10"}},
+       Scheduling::Normal,
+       0,
+       -12,
+       {"slack", "kit query", "rttime 200000", "rr 10"}},
       {"no realtime scheduling without a CPU limit",
        [](FakeSchedulingCalls& f) {
          f.kitPresent = true;
@@ -94,10 +115,16 @@ TEST(RaiseCurrentThread, TriesRealtimeKitThenSchedulerThenNiceInThisOrder) {
          f.rtTimeLimitAllowed = false;
          f.lowestNice = -3;
        },
-       Scheduling::Nice, 0, -3,
+       Scheduling::Nice,
+       0,
+       -3,
        {"slack", "kit query", "rttime 200000", "rttime 200000", "kit nice 4242 -10", "nice -3"}},
       {"everything refused: the thread runs as before",
-       [](FakeSchedulingCalls&) {}, Scheduling::Normal, 0, 0, {"slack", "kit query", "rttime 200000", "rr 10"}},
+       [](FakeSchedulingCalls&) {},
+       Scheduling::Normal,
+       0,
+       0,
+       {"slack", "kit query", "rttime 200000", "rr 10"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,11 +161,20 @@ TEST(RunAtNormalScheduling, LowersRealtimeThreadsForTheWorkAndRestoresThem) {
     Scheduling after;
   };
   const std::vector<Case> cases = {
-      {"SCHED_RR set directly", {Scheduling::RoundRobin, 10, 0, ""}, true, {"normal", "work", "rr 10"},
+      {"SCHED_RR set directly",
+       {Scheduling::RoundRobin, 10, 0, ""},
+       true,
+       {"normal", "work", "rr 10"},
        Scheduling::RoundRobin},
-      {"SCHED_RR from RealtimeKit", {Scheduling::RealtimeKit, 5, 0, ""}, true,
-       {"normal", "work", "kit realtime 4242 5"}, Scheduling::RealtimeKit},
-      {"realtime refused afterwards", {Scheduling::RoundRobin, 10, 0, ""}, false, {"normal", "work", "rr 10"},
+      {"SCHED_RR from RealtimeKit",
+       {Scheduling::RealtimeKit, 5, 0, ""},
+       true,
+       {"normal", "work", "kit realtime 4242 5"},
+       Scheduling::RealtimeKit},
+      {"realtime refused afterwards",
+       {Scheduling::RoundRobin, 10, 0, ""},
+       false,
+       {"normal", "work", "rr 10"},
        Scheduling::Normal},
       {"nice is kept", {Scheduling::Nice, 0, -5, ""}, true, {"work"}, Scheduling::Nice},
       {"normal stays normal", {}, true, {"work"}, Scheduling::Normal},
@@ -149,7 +185,8 @@ TEST(RunAtNormalScheduling, LowersRealtimeThreadsForTheWorkAndRestoresThem) {
     fake.kitGrantsRealtime = c.restoreAllowed;
     fake.roundRobinAllowed = c.restoreAllowed;
     Grant grant = c.grant;
-    platform::RunAtNormalScheduling("test", grant, [&] { fake.Note("work"); }, fake);
+    platform::RunAtNormalScheduling(
+        "test", grant, [&] { fake.Note("work"); }, fake);
     EXPECT_EQ(fake.Names(), c.calls);
     EXPECT_EQ(grant.how, c.after);
   }
@@ -237,8 +274,8 @@ TEST(RaiseCurrentThread, UnprivilegedProcessFallsBackToNiceAndKeepsWorking) {
       return "realtime without the right to it: " + platform::Describe(g);
     if (Policy() != SCHED_OTHER) return std::string("policy changed");
     if (prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0) != 1) return std::string("timer slack not minimal");
-    std::string r = Report(platform::Describe(g), wantedNice != 0 ? "nice " + std::to_string(wantedNice)
-                                                                  : std::string("normal scheduling"));
+    std::string r = Report(platform::Describe(g),
+                           wantedNice != 0 ? "nice " + std::to_string(wantedNice) : std::string("normal scheduling"));
     if (!r.empty()) return r;
     if (getpriority(PRIO_PROCESS, 0) != wantedNice) return std::string("nice value not as granted");
     auto start = std::chrono::steady_clock::now();

@@ -115,7 +115,7 @@ TEST(EmulatedKeyboard, KeepsProtocolAStateByDeclaredLengths) {
   // A shortcut packet declares 3 x n step bytes behind its play count and n; the
   // keyboard keeps all n steps, the last release included.
   b.Output(protoA::EncodeShortcutPacket(13, 2));  // Alt+Space, X: six steps
-  const std::uint8_t shortcut[] = {1, 6, 0xE2, 0x64, 0x80, 0x2C, 0x64, 0x80, 0x1B, 0x64, 0x80,
+  const std::uint8_t shortcut[] = {1,    6,    0xE2, 0x64, 0x80, 0x2C, 0x64, 0x80, 0x1B, 0x64, 0x80,
                                    0x1B, 0x64, 0x00, 0x2C, 0x64, 0x00, 0xE2, 0x64, 0x00, 0};
   auto kept = b.kbd->State().macrosA[2];
   for (std::size_t i = 0; i < sizeof shortcut; ++i) EXPECT_EQ(kept[i], shortcut[i]) << i;

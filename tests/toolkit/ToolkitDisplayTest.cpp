@@ -102,10 +102,13 @@ TEST(ToolkitDisplay, XTestClickReachesTheButtonAndTheScreenMatchesTheHeadlessRen
   XTestFakeButtonEvent(x, 1, False, 0);
   XFlush(x);
   CRect moved;
-  EXPECT_TRUE(Headless::PumpUntil([&] {
-    dlg.GetWindowRect(&moved);
-    return moved.left == wr.left + 40 && moved.top == wr.top + 32;
-  }, 3000)) << "window at " << moved.left << "," << moved.top << ", expected " << wr.left + 40 << "," << wr.top + 32;
+  EXPECT_TRUE(Headless::PumpUntil(
+      [&] {
+        dlg.GetWindowRect(&moved);
+        return moved.left == wr.left + 40 && moved.top == wr.top + 32;
+      },
+      3000))
+      << "window at " << moved.left << "," << moved.top << ", expected " << wr.left + 40 << "," << wr.top + 32;
   XCloseDisplay(x);
   dlg.DestroyWindow();
 }

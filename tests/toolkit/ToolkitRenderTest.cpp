@@ -93,8 +93,8 @@ TEST(ToolkitRenderRoundRect, FifthArgumentDividesTheSize) {
     double w, h, divisor, rx, ry;
   } cases[] = {
       {40, 40, 12, 40.0 / 12 * 0.5, 40.0 / 12 * 0.5},
-      {30, 20, 2, 7.5, 5},     // halves differ by 2.5: kept
-      {200, 20, 2, 5, 5},      // differ by 45: both become the smaller
+      {30, 20, 2, 7.5, 5},  // halves differ by 2.5: kept
+      {200, 20, 2, 5, 5},   // differ by 45: both become the smaller
   };
   for (const Case& c : cases) {
     double rx, ry;
@@ -236,7 +236,8 @@ double InkRow(UINT vAlign, const char* face) {
 
 TEST(ToolkitRenderText, VerticalAlignmentPlacesTheTextAndAMissingFaceStillDraws) {
   toolkit_test::SkinRoot();
-  double top = InkRow(VALIGN_TOP, "Sans"), centre = InkRow(VALIGN_CENTER, "Sans"), bottom = InkRow(VALIGN_BOTTOM, "Sans");
+  double top = InkRow(VALIGN_TOP, "Sans"), centre = InkRow(VALIGN_CENTER, "Sans"),
+         bottom = InkRow(VALIGN_BOTTOM, "Sans");
   ASSERT_GE(top, 0);
   EXPECT_LT(top, 20);
   EXPECT_NEAR(centre, 30, 6);
@@ -276,7 +277,8 @@ TEST_F(ToolkitRenderTest, DefaultFaceFileInTheSkinFontFolderIsLoaded) {
   gchar* bytes = nullptr;
   gsize size = 0;
   ASSERT_TRUE(g_file_get_contents(source, &bytes, &size, nullptr));
-  ASSERT_TRUE(g_file_set_contents((folder + "SourceHanSansCN-Regular.otf").c_str(), bytes, static_cast<gssize>(size), nullptr));
+  ASSERT_TRUE(
+      g_file_set_contents((folder + "SourceHanSansCN-Regular.otf").c_str(), bytes, static_cast<gssize>(size), nullptr));
   g_free(bytes);
   toolkit_test::RecordingDialog other;
   toolkit_test::CreateShown(other, 100, 40);

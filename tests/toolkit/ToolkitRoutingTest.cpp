@@ -75,10 +75,12 @@ class TestPanel : public MPanel {
 }  // namespace
 
 // A test-only control joins the factory exactly as a library control does.
-LUMO_REGISTER_CONTROL(Probe, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new Probe(); })
+LUMO_REGISTER_CONTROL(Probe, FACTORY_WINDOW | FACTORY_PANEL,
+                      [](const ControlArgs&) -> MControl* { return new Probe(); })
 LUMO_REGISTER_CONTROL(ButtonProbe, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs&) -> MControl* { return new ButtonProbe(); })
-LUMO_REGISTER_CONTROL(PanelOnlyProbe, FACTORY_PANEL, [](const ControlArgs&) -> MControl* { return new PanelOnlyProbe(); })
+LUMO_REGISTER_CONTROL(PanelOnlyProbe, FACTORY_PANEL,
+                      [](const ControlArgs&) -> MControl* { return new PanelOnlyProbe(); })
 LUMO_REGISTER_CONTROL(TestPanel, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs& a) -> MControl* { return new TestPanel(a.visible); })
 
@@ -189,7 +191,8 @@ TEST_F(ToolkitRoutingTest, EachButtonReachesItsOwnHooksOnTheWindowAndInsideAPane
   auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 91, CRect(200, 100, 380, 200), "", 1, 1));
   ASSERT_NE(direct, nullptr);
   ASSERT_NE(panel, nullptr);
-  auto* nested = static_cast<ButtonProbe*>(panel->CreateControl("ButtonProbe", 92, CRect(220, 120, 280, 160), "", 1, 1));
+  auto* nested =
+      static_cast<ButtonProbe*>(panel->CreateControl("ButtonProbe", 92, CRect(220, 120, 280, 160), "", 1, 1));
   ASSERT_NE(nested, nullptr);
   struct Target {
     const char* name;
@@ -346,7 +349,7 @@ TEST_F(ToolkitRoutingTest, FactoryCreatesKnownClassesOnlyWhereTheyBelong) {
     const char* cls;
     bool window;
     bool panel;
-  } cases[] = {{"MButton", true, true},   {"mbutton", false, false},       {"", false, false},
+  } cases[] = {{"MButton", true, true},      {"mbutton", false, false},       {"", false, false},
                {"NoSuchCtrl", false, false}, {"PanelOnlyProbe", false, true}, {"CArea", true, true}};
   auto* panel = static_cast<TestPanel*>(dlg.CreateControl("TestPanel", 70, CRect(0, 0, 10, 10), "", 1, 1));
   ASSERT_NE(panel, nullptr);
@@ -492,9 +495,11 @@ TEST_F(ToolkitRoutingTest, CaretIsDrawnAndBlinks) {
   pm.CreateCaret(button, CRect(200, 200, 202, 216), Color(kCaret));
   EXPECT_EQ(pm.GetCurrentCaretObject(), button);
   EXPECT_EQ(toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205), kCaret);
-  EXPECT_TRUE(Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) != kCaret; }, 2000))
+  EXPECT_TRUE(
+      Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) != kCaret; }, 2000))
       << "the blink turns it off";
-  EXPECT_TRUE(Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) == kCaret; }, 2000))
+  EXPECT_TRUE(
+      Headless::PumpUntil([&] { return toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205) == kCaret; }, 2000))
       << "and on again";
   pm.DestroyCaret();
   EXPECT_NE(toolkit_test::Pixel(Headless::Snapshot(hwnd), 200, 205), kCaret);

@@ -15,12 +15,13 @@ namespace {
 // Runs `fn` once from the window thread's loop after `ms` milliseconds.
 void After(int ms, std::function<void()> fn) {
   auto* f = new std::function<void()>(std::move(fn));
-  g_timeout_add_full(G_PRIORITY_DEFAULT, ms,
-                     [](gpointer p) -> gboolean {
-                       (*static_cast<std::function<void()>*>(p))();
-                       return G_SOURCE_REMOVE;
-                     },
-                     f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, ms,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      f, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
 }  // namespace
@@ -37,8 +38,8 @@ TEST(ToolkitWindowModal, ResultComesFromThePrivateCloseMessage) {
       {"DoYes", [](MDialog& d) { d.DoYes(); }, IDYES},
       {"DoNo", [](MDialog& d) { d.DoNo(); }, IDNO},
       {"system close", [](MDialog& d) { Headless::SystemClose(d.GetSafeHwnd()); }, 0},
-      {"close message 0x442 posted directly",
-       [](MDialog& d) { PostMessageW(d.GetSafeHwnd(), WM_LUMO_CLOSE, 1234, 0); }, 1234},
+      {"close message 0x442 posted directly", [](MDialog& d) { PostMessageW(d.GetSafeHwnd(), WM_LUMO_CLOSE, 1234, 0); },
+       1234},
   };
   for (const Case& c : cases) {
     RecordingDialog dlg;

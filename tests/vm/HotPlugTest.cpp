@@ -21,9 +21,9 @@ TEST(HotPlugNames, ParsesKernelTexts) {
   EXPECT_EQ(id->bus, 3);
   EXPECT_EQ(id->vendorId, 0x1209);
   EXPECT_EQ(id->productId, 0xABCD);
-  for (const char* bad : {"", "0003:1209", "0003:00001209:0000ABCD:1", "0003:0001209Z:00000001",
-                          "0003:000112090:00000001", "00003:00001209:00000001", "0003::00000001",
-                          "0003:00011209:00000001"})
+  for (const char* bad :
+       {"", "0003:1209", "0003:00001209:0000ABCD:1", "0003:0001209Z:00000001", "0003:000112090:00000001",
+        "00003:00001209:00000001", "0003::00000001", "0003:00011209:00000001"})
     EXPECT_FALSE(ParseHidId(bad)) << bad;
 
   auto folder = ParseHidFolderName("0005:1209:0002.000A");
@@ -36,10 +36,14 @@ TEST(HotPlugNames, ParsesKernelTexts) {
   const struct {
     const char* phys;
     int iface;
-  } phys[] = {{"usb-0000:00:14.0-1/input1", 1}, {"usb-0000:00:14.0-1.2/input3", 3},
-              {"keltrane-emu-7/input12", 12},   {"usb-0000:00:14.0-1", -1},
-              {"x/input", -1},                  {"x/input1a", -1},
-              {"", -1},                         {"x/input99999", -1}};
+  } phys[] = {{"usb-0000:00:14.0-1/input1", 1},
+              {"usb-0000:00:14.0-1.2/input3", 3},
+              {"keltrane-emu-7/input12", 12},
+              {"usb-0000:00:14.0-1", -1},
+              {"x/input", -1},
+              {"x/input1a", -1},
+              {"", -1},
+              {"x/input99999", -1}};
   for (const auto& c : phys) EXPECT_EQ(InterfaceNumberFromPhys(c.phys), c.iface) << c.phys;
 }
 
@@ -53,8 +57,7 @@ TEST(HotPlugNames, ComposedNameMatchesCatalogueTextsAndMarksBluetooth) {
       {kBusUsb, 0x1209, 0x0001, 1, "HID#VID_1209&PID_0001&MI_01#HIDRAW2"},
       {kBusUsb, 0xabcd, 0x00ef, 3, "HID#VID_ABCD&PID_00EF&MI_03#HIDRAW2"},
       {kBusUsb, 0x1209, 0x0001, -1, "HID#VID_1209&PID_0001#HIDRAW2"},
-      {kBusBluetooth, 0x1209, 0x0002, 1,
-       "HID#{00001812-0000-1000-8000-00805F9B34FB}_DEV_VID&021209_PID&0002#HIDRAW2"},
+      {kBusBluetooth, 0x1209, 0x0002, 1, "HID#{00001812-0000-1000-8000-00805F9B34FB}_DEV_VID&021209_PID&0002#HIDRAW2"},
   };
   for (const auto& c : cases) {
     HidNodeIdentity id{c.bus, c.vid, c.pid, c.iface, "hidraw2"};
@@ -103,13 +106,12 @@ TEST(HotPlugNames, TransportFillsOnlyMissingHidrawInterfaceNumbers) {
     i.interfaceNumber = iface;
     return i;
   };
-  HidrawInterfaceTransport transport(
-      std::make_unique<ListTransport>(std::vector<HidDeviceInfo>{
-          info("/dev/hidraw1", -1),   // filled from its physical path
-          info("/dev/hidraw2", 1),    // the bus's own number is kept
-          info("/dev/hidraw9", -1),   // no sysfs entry: stays unknown
-          info("sim:1:1209:0001:03", -1)}),
-      root.string());
+  HidrawInterfaceTransport transport(std::make_unique<ListTransport>(std::vector<HidDeviceInfo>{
+                                         info("/dev/hidraw1", -1),  // filled from its physical path
+                                         info("/dev/hidraw2", 1),   // the bus's own number is kept
+                                         info("/dev/hidraw9", -1),  // no sysfs entry: stays unknown
+                                         info("sim:1:1209:0001:03", -1)}),
+                                     root.string());
   std::vector<int> numbers;
   for (const HidDeviceInfo& i : transport.Enumerate()) numbers.push_back(i.interfaceNumber);
   EXPECT_EQ(numbers, (std::vector<int>{3, 1, -1, -1}));
@@ -147,16 +149,27 @@ TEST(HotPlugHandler, TableOfNotices) {
     HotPlugOutcome expected;
     std::vector<int> presentAfter;
   } cases[] = {
-      {"arrival of a catalogue interface", kDeviceArrival, "hid#vid_1209&pid_0001&mi_01#hidraw0",
-       {1, 201, task::kDeviceArrived, 0}, {0, 1, 1}},
-      {"arrival matches the first entry in order", kDeviceArrival,
-       "HID#VID_1209&PID_0003&MI_01#HIDRAW1", {1, 203, task::kDeviceArrived, 2}, {0, 1, 1}},
-      {"another interface of the keyboard", kDeviceArrival, "HID#VID_1209&PID_0001&MI_03#HIDRAW1",
-       {}, {0, 1, 1}},
-      {"removal of a present keyboard clears its mark", kDeviceRemoveComplete,
-       "HID#VID_1209&PID_0002&MI_01#HIDRAW0", {2, 1, task::kDeviceRemoved, 1}, {0, 0, 1}},
-      {"removal of a keyboard never marked present", kDeviceRemoveComplete,
-       "HID#VID_1209&PID_0001&MI_01#HIDRAW0", {}, {0, 1, 1}},
+      {"arrival of a catalogue interface",
+       kDeviceArrival,
+       "hid#vid_1209&pid_0001&mi_01#hidraw0",
+       {1, 201, task::kDeviceArrived, 0},
+       {0, 1, 1}},
+      {"arrival matches the first entry in order",
+       kDeviceArrival,
+       "HID#VID_1209&PID_0003&MI_01#HIDRAW1",
+       {1, 203, task::kDeviceArrived, 2},
+       {0, 1, 1}},
+      {"another interface of the keyboard", kDeviceArrival, "HID#VID_1209&PID_0001&MI_03#HIDRAW1", {}, {0, 1, 1}},
+      {"removal of a present keyboard clears its mark",
+       kDeviceRemoveComplete,
+       "HID#VID_1209&PID_0002&MI_01#HIDRAW0",
+       {2, 1, task::kDeviceRemoved, 1},
+       {0, 0, 1}},
+      {"removal of a keyboard never marked present",
+       kDeviceRemoveComplete,
+       "HID#VID_1209&PID_0001&MI_01#HIDRAW0",
+       {},
+       {0, 1, 1}},
       {"Bluetooth arrival", kDeviceArrival, bt + "VID_1209&PID_0001&MI_01", {}, {0, 1, 1}},
       {"Bluetooth removal", kDeviceRemoveComplete, bt + "VID_1209&PID_0002&MI_01", {}, {0, 1, 1}},
       {"other event", 0x0007, "HID#VID_1209&PID_0001&MI_01", {}, {0, 1, 1}},

@@ -66,11 +66,10 @@ TEST_F(UhidKeyboardTest, HidapiFindsEveryInterfaceWithItsUsageAndNumber) {
   std::vector<std::pair<int, int>> seen;  // (interface, usage page)
   for (const HidDeviceInfo& info : OurInterfaces(*transport)) seen.emplace_back(info.interfaceNumber, info.usagePage);
   std::sort(seen.begin(), seen.end());
-  const std::vector<std::pair<int, int>> expected = {
-      {EmulatedKeyboard::kBootInterface, 0x01},
-      {EmulatedKeyboard::kCommandInterface, kVendorUsagePage},
-      {EmulatedKeyboard::kConsumerInterface, 0x0C},
-      {EmulatedKeyboard::kLightInterface, kVendorUsagePage}};
+  const std::vector<std::pair<int, int>> expected = {{EmulatedKeyboard::kBootInterface, 0x01},
+                                                     {EmulatedKeyboard::kCommandInterface, kVendorUsagePage},
+                                                     {EmulatedKeyboard::kConsumerInterface, 0x0C},
+                                                     {EmulatedKeyboard::kLightInterface, kVendorUsagePage}};
   EXPECT_EQ(seen, expected);
 }
 
@@ -171,7 +170,7 @@ TEST_F(UhidKeyboardTest, InjectedKeysArriveOnTheEvdevNode) {
   EXPECT_TRUE(uhid.ReleaseKey(0xE1));
   EXPECT_TRUE(uhid.PressKey(0x29));
   EXPECT_TRUE(uhid.ReleaseKey(0x29));
-  const std::vector<std::pair<int, int>> expected = {{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0},
+  const std::vector<std::pair<int, int>> expected = {{KEY_LEFTSHIFT, 1}, {KEY_A, 1},   {KEY_A, 0},
                                                      {KEY_LEFTSHIFT, 0}, {KEY_ESC, 1}, {KEY_ESC, 0}};
   EXPECT_EQ(ReadKeys(fd, expected.size()), expected);
   close(fd);

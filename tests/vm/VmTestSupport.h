@@ -17,7 +17,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 }  // namespace keltrane::vmtest
 
 // Skips the current test outside the guest; inside, a missing kernel feature is a failure.
-#define KELTRANE_REQUIRE_GUEST()                                               \
-  do {                                                                         \
+#define KELTRANE_REQUIRE_GUEST()                                                               \
+  do {                                                                                         \
     if (!::keltrane::vmtest::InGuest()) GTEST_SKIP() << "runs only inside scripts/vm-test.sh"; \
   } while (0)

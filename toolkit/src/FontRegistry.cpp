@@ -19,9 +19,7 @@ namespace LumoUI {
 
 namespace {
 
-bool SameName(const char* a, const CString& b) {
-  return a && g_ascii_strcasecmp(a, b.c_str()) == 0;
-}
+bool SameName(const char* a, const CString& b) { return a && g_ascii_strcasecmp(a, b.c_str()) == 0; }
 
 struct ThreadPango {
   PangoFontMap* map = nullptr;

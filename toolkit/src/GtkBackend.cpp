@@ -36,22 +36,53 @@ UINT KeyvalToVk(guint kv) {
     guint kv;
     UINT vk;
   } kTable[] = {
-      {GDK_KEY_BackSpace, VK_BACK}, {GDK_KEY_Tab, VK_TAB},         {GDK_KEY_ISO_Left_Tab, VK_TAB},
-      {GDK_KEY_Return, VK_RETURN},  {GDK_KEY_KP_Enter, VK_RETURN}, {GDK_KEY_Shift_L, VK_SHIFT},
-      {GDK_KEY_Shift_R, VK_SHIFT},  {GDK_KEY_Control_L, VK_CONTROL}, {GDK_KEY_Control_R, VK_CONTROL},
-      {GDK_KEY_Alt_L, VK_MENU},     {GDK_KEY_Alt_R, VK_MENU},      {GDK_KEY_Pause, VK_PAUSE},
-      {GDK_KEY_Caps_Lock, VK_CAPITAL}, {GDK_KEY_Escape, VK_ESCAPE}, {GDK_KEY_space, VK_SPACE},
-      {GDK_KEY_Page_Up, VK_PRIOR},  {GDK_KEY_Page_Down, VK_NEXT},  {GDK_KEY_End, VK_END},
-      {GDK_KEY_Home, VK_HOME},      {GDK_KEY_Left, VK_LEFT},       {GDK_KEY_Up, VK_UP},
-      {GDK_KEY_Right, VK_RIGHT},    {GDK_KEY_Down, VK_DOWN},       {GDK_KEY_Print, 0x2C},
-      {GDK_KEY_Insert, VK_INSERT},  {GDK_KEY_Delete, VK_DELETE},   {GDK_KEY_Super_L, 0x5B},
-      {GDK_KEY_Super_R, 0x5C},      {GDK_KEY_Menu, 0x5D},          {GDK_KEY_KP_Multiply, 0x6A},
-      {GDK_KEY_KP_Add, 0x6B},       {GDK_KEY_KP_Subtract, 0x6D},   {GDK_KEY_KP_Decimal, 0x6E},
-      {GDK_KEY_KP_Divide, 0x6F},    {GDK_KEY_Num_Lock, 0x90},      {GDK_KEY_Scroll_Lock, 0x91},
-      {GDK_KEY_semicolon, 0xBA},    {GDK_KEY_equal, 0xBB},         {GDK_KEY_comma, 0xBC},
-      {GDK_KEY_minus, 0xBD},        {GDK_KEY_period, 0xBE},        {GDK_KEY_slash, 0xBF},
-      {GDK_KEY_grave, 0xC0},        {GDK_KEY_bracketleft, 0xDB},   {GDK_KEY_backslash, 0xDC},
-      {GDK_KEY_bracketright, 0xDD}, {GDK_KEY_apostrophe, 0xDE},
+      {GDK_KEY_BackSpace, VK_BACK},
+      {GDK_KEY_Tab, VK_TAB},
+      {GDK_KEY_ISO_Left_Tab, VK_TAB},
+      {GDK_KEY_Return, VK_RETURN},
+      {GDK_KEY_KP_Enter, VK_RETURN},
+      {GDK_KEY_Shift_L, VK_SHIFT},
+      {GDK_KEY_Shift_R, VK_SHIFT},
+      {GDK_KEY_Control_L, VK_CONTROL},
+      {GDK_KEY_Control_R, VK_CONTROL},
+      {GDK_KEY_Alt_L, VK_MENU},
+      {GDK_KEY_Alt_R, VK_MENU},
+      {GDK_KEY_Pause, VK_PAUSE},
+      {GDK_KEY_Caps_Lock, VK_CAPITAL},
+      {GDK_KEY_Escape, VK_ESCAPE},
+      {GDK_KEY_space, VK_SPACE},
+      {GDK_KEY_Page_Up, VK_PRIOR},
+      {GDK_KEY_Page_Down, VK_NEXT},
+      {GDK_KEY_End, VK_END},
+      {GDK_KEY_Home, VK_HOME},
+      {GDK_KEY_Left, VK_LEFT},
+      {GDK_KEY_Up, VK_UP},
+      {GDK_KEY_Right, VK_RIGHT},
+      {GDK_KEY_Down, VK_DOWN},
+      {GDK_KEY_Print, 0x2C},
+      {GDK_KEY_Insert, VK_INSERT},
+      {GDK_KEY_Delete, VK_DELETE},
+      {GDK_KEY_Super_L, 0x5B},
+      {GDK_KEY_Super_R, 0x5C},
+      {GDK_KEY_Menu, 0x5D},
+      {GDK_KEY_KP_Multiply, 0x6A},
+      {GDK_KEY_KP_Add, 0x6B},
+      {GDK_KEY_KP_Subtract, 0x6D},
+      {GDK_KEY_KP_Decimal, 0x6E},
+      {GDK_KEY_KP_Divide, 0x6F},
+      {GDK_KEY_Num_Lock, 0x90},
+      {GDK_KEY_Scroll_Lock, 0x91},
+      {GDK_KEY_semicolon, 0xBA},
+      {GDK_KEY_equal, 0xBB},
+      {GDK_KEY_comma, 0xBC},
+      {GDK_KEY_minus, 0xBD},
+      {GDK_KEY_period, 0xBE},
+      {GDK_KEY_slash, 0xBF},
+      {GDK_KEY_grave, 0xC0},
+      {GDK_KEY_bracketleft, 0xDB},
+      {GDK_KEY_backslash, 0xDC},
+      {GDK_KEY_bracketright, 0xDD},
+      {GDK_KEY_apostrophe, 0xDE},
   };
   for (const auto& e : kTable) {
     if (e.kv == kv) return e.vk;
@@ -61,13 +92,20 @@ UINT KeyvalToVk(guint kv) {
 
 const char* CursorName(int id) {
   switch (id) {
-    case IDC_WAIT: return "wait";
-    case IDC_CROSS: return "crosshair";
-    case IDC_SIZEWE: return "ew-resize";
-    case IDC_SIZENS: return "ns-resize";
-    case IDC_HAND: return "pointer";
-    case IDC_HELP: return "help";
-    default: return "default";
+    case IDC_WAIT:
+      return "wait";
+    case IDC_CROSS:
+      return "crosshair";
+    case IDC_SIZEWE:
+      return "ew-resize";
+    case IDC_SIZENS:
+      return "ns-resize";
+    case IDC_HAND:
+      return "pointer";
+    case IDC_HELP:
+      return "help";
+    default:
+      return "default";
   }
 }
 
@@ -211,7 +249,8 @@ class GtkNativeWindow : public NativeWindow {
         int start = x;
         while (x < w && (row[x] >> 24) != 0) ++x;
         if (x > start) {
-          spans.push_back({static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
+          spans.push_back(
+              {static_cast<short>(start), static_cast<short>(y), static_cast<unsigned short>(x - start), 1});
         }
       }
     }
@@ -225,7 +264,8 @@ class GtkNativeWindow : public NativeWindow {
     auto* self = static_cast<GtkNativeWindow*>(data);
     GdkRectangle clip;
     CRect area;
-    if (gdk_cairo_get_clip_rectangle(cr, &clip)) area = CRect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
+    if (gdk_cairo_get_clip_rectangle(cr, &clip))
+      area = CRect(clip.x, clip.y, clip.x + clip.width, clip.y + clip.height);
     self->m_cr = cr;
     self->m_presented = false;
     self->m_handle->PaintNow(area);
@@ -244,8 +284,9 @@ class GtkNativeWindow : public NativeWindow {
     // Double clicks are recognised by the toolkit from the presses themselves.
     if (ev->type == GDK_2BUTTON_PRESS || ev->type == GDK_3BUTTON_PRESS) return TRUE;
     auto kind = ev->type == GDK_BUTTON_PRESS ? WindowHandle::MouseEvent::Press : WindowHandle::MouseEvent::Release;
-    self->m_handle->InputMouse(kind, static_cast<int>(ev->button), CPoint(static_cast<int>(ev->x), static_cast<int>(ev->y)),
-                               KeyStateFromGdk(ev->state), ev->time);
+    self->m_handle->InputMouse(kind, static_cast<int>(ev->button),
+                               CPoint(static_cast<int>(ev->x), static_cast<int>(ev->y)), KeyStateFromGdk(ev->state),
+                               ev->time);
     return TRUE;
   }
 
@@ -280,9 +321,8 @@ class GtkNativeWindow : public NativeWindow {
     auto* self = static_cast<GtkNativeWindow*>(data);
     bool down = ev->type == GDK_KEY_PRESS;
     guint base = ev->keyval;
-    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                        ev->hardware_keycode, static_cast<GdkModifierType>(0), ev->group, &base,
-                                        nullptr, nullptr, nullptr);
+    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), ev->hardware_keycode,
+                                        static_cast<GdkModifierType>(0), ev->group, &base, nullptr, nullptr, nullptr);
     UINT vk = KeyvalToVk(base);
     if (!vk) vk = KeyvalToVk(ev->keyval);
     UINT state = KeyStateFromGdk(ev->state);
@@ -337,7 +377,9 @@ class GtkNativeWindow : public NativeWindow {
 
 }  // namespace
 
-std::unique_ptr<NativeWindow> CreateGtkWindow(WindowHandle* handle) { return std::make_unique<GtkNativeWindow>(handle); }
+std::unique_ptr<NativeWindow> CreateGtkWindow(WindowHandle* handle) {
+  return std::make_unique<GtkNativeWindow>(handle);
+}
 
 CRect GtkWorkArea() {
   GdkDisplay* d = gdk_display_get_default();

@@ -45,7 +45,8 @@ void PumpFor(int ms) {
 }
 
 void MouseMove(HWND hwnd, int x, int y, UINT modifiers) {
-  if (auto h = WindowHandle::Lookup(hwnd)) h->InputMouse(WindowHandle::MouseEvent::Move, 0, {x, y}, KeyState(modifiers), 0);
+  if (auto h = WindowHandle::Lookup(hwnd))
+    h->InputMouse(WindowHandle::MouseEvent::Move, 0, {x, y}, KeyState(modifiers), 0);
 }
 
 void MouseDown(HWND hwnd, int button, int x, int y, UINT modifiers, uint32_t timeMs) {

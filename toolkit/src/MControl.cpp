@@ -161,7 +161,7 @@ int MControl::SetCursorEx(const char* name) {
   static const struct {
     const char* name;
     int id;
-  } kCursors[] = {{"arrow", IDC_ARROW}, {"wait", IDC_WAIT},     {"cross", IDC_CROSS}, {"sizewe", IDC_SIZEWE},
+  } kCursors[] = {{"arrow", IDC_ARROW},   {"wait", IDC_WAIT}, {"cross", IDC_CROSS}, {"sizewe", IDC_SIZEWE},
                   {"sizens", IDC_SIZENS}, {"hand", IDC_HAND}, {"help", IDC_HELP}};
   if (!name) return 0;
   for (const auto& c : kCursors) {

@@ -16,29 +16,72 @@ LRESULT MDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   UINT flags = static_cast<UINT>(wParam & 0xFFFF);
   switch (msg) {
-    case WM_CREATE: OnCreate(nullptr); break;
-    case WM_DESTROY: OnDestroy(); break;
-    case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); break;
-    case WM_PAINT: OnPaint(); break;
-    case WM_CLOSE: OnClose(); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(nullptr); break;
-    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(nullptr); break;
-    case WM_NCACTIVATE: OnNcActivate(static_cast<int>(wParam)); break;
-    case WM_TIMER: OnTimer(static_cast<UINT>(wParam)); break;
-    case WM_MOUSEMOVE: OnMouseMove(flags, pt); break;
-    case WM_MOUSELEAVE: OnMouseLeave(); break;
-    case WM_MOUSEHOVER: OnMouseHover(flags, pt); break;
-    case WM_MOUSEWHEEL: OnMouseWheel(flags, static_cast<short>(GET_WHEEL_DELTA_WPARAM(wParam)), pt); break;
-    case WM_LBUTTONDOWN: OnLButtonDown(flags, pt); break;
-    case WM_LBUTTONUP: OnLButtonUp(flags, pt); break;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, pt); break;
-    case WM_RBUTTONDOWN: OnRButtonDown(flags, pt); break;
-    case WM_RBUTTONUP: OnRButtonUp(flags, pt); break;
-    case WM_RBUTTONDBLCLK: OnRButtonDblClk(flags, pt); break;
-    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam), 1, 0); break;
-    case WM_ERASEBKGND: return 1;
-    case WM_LUMO_CLOSE: return OnUserCloseWindow(wParam, lParam);
-    default: break;
+    case WM_CREATE:
+      OnCreate(nullptr);
+      break;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_PAINT:
+      OnPaint();
+      break;
+    case WM_CLOSE:
+      OnClose();
+      break;
+    case WM_WINDOWPOSCHANGING:
+      OnWindowPosChanging(nullptr);
+      break;
+    case WM_WINDOWPOSCHANGED:
+      OnWindowPosChanged(nullptr);
+      break;
+    case WM_NCACTIVATE:
+      OnNcActivate(static_cast<int>(wParam));
+      break;
+    case WM_TIMER:
+      OnTimer(static_cast<UINT>(wParam));
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(flags, pt);
+      break;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      break;
+    case WM_MOUSEHOVER:
+      OnMouseHover(flags, pt);
+      break;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(flags, static_cast<short>(GET_WHEEL_DELTA_WPARAM(wParam)), pt);
+      break;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(flags, pt);
+      break;
+    case WM_LBUTTONUP:
+      OnLButtonUp(flags, pt);
+      break;
+    case WM_LBUTTONDBLCLK:
+      OnLButtonDblClk(flags, pt);
+      break;
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(flags, pt);
+      break;
+    case WM_RBUTTONUP:
+      OnRButtonUp(flags, pt);
+      break;
+    case WM_RBUTTONDBLCLK:
+      OnRButtonDblClk(flags, pt);
+      break;
+    case WM_KEYDOWN:
+      OnKeyDown(static_cast<UINT>(wParam), 1, 0);
+      break;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_LUMO_CLOSE:
+      return OnUserCloseWindow(wParam, lParam);
+    default:
+      break;
   }
   if (LRESULT r = m_pm.OnWindowMessage(msg, wParam, lParam)) return r;
   return m_fallbackProc(m_hWnd, msg, wParam, lParam);
@@ -137,8 +180,7 @@ MControl* MDialog::CreateArea(const char* cls, UINT id, CRect rect, const char* 
   return m_pm.CreateControl(0, this, cls, id, rect, title, visible, enabled);
 }
 
-MControl* MDialog::CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible,
-                                 int enabled) {
+MControl* MDialog::CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible, int enabled) {
   return m_pm.CreateControl(1, this, cls, id, rect, title, visible, enabled);
 }
 

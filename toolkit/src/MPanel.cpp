@@ -41,8 +41,7 @@ MControl* MPanel::CreateControl(UINT kind, MObject* parent, const char* cls, UIN
   return c;
 }
 
-MControl* MPanel::CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible,
-                                int enabled) {
+MControl* MPanel::CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible, int enabled) {
   return CreateControl(CONTROL_KIND_CONTROL, this, cls, id, rect, title, visible, enabled);
 }
 
@@ -59,9 +58,7 @@ void MPanel::InitControl(PaintManager* manager) {
 
 void MPanel::DrawControl(MCanvas&, CRect) {}
 
-bool MPanel::ContentFits() const {
-  return m_rect.Height() >= m_virtualHeight && m_rect.Width() >= m_virtualWidth;
-}
+bool MPanel::ContentFits() const { return m_rect.Height() >= m_virtualHeight && m_rect.Width() >= m_virtualWidth; }
 
 CPoint MPanel::GetScrollOffset() {
   CPoint off;

@@ -44,7 +44,8 @@ PangoLayout* MakeLayout(const FontSpec& font, const CString& text, int width, bo
   pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
   if (font.style & (FontStyleUnderline | FontStyleStrikeout)) {
     PangoAttrList* attrs = pango_attr_list_new();
-    if (font.style & FontStyleUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.style & FontStyleUnderline)
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.style & FontStyleStrikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
@@ -151,8 +152,8 @@ void MRender::DrawImageFrame(cairo_t* cr, const MImage* image, CRect dest, int s
   DrawImageFrameMID(cr, image, dest, srcX, srcY, srcW, srcH, corner, corner, corner, corner);
 }
 
-void MRender::DrawImageFrameMID(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW,
-                                int srcH, int left, int top, int right, int bottom) {
+void MRender::DrawImageFrameMID(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW, int srcH,
+                                int left, int top, int right, int bottom) {
   if (!image || dest.IsRectEmpty() || srcW <= 0 || srcH <= 0) return;
   left = std::max(0, left);
   top = std::max(0, top);
@@ -227,25 +228,25 @@ cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height, BYTE** bits)
   return s;
 }
 
-int MRender::DrawVerticalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
-                                   int fromPercent, int toPercent) {
+int MRender::DrawVerticalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int fromPercent,
+                                    int toPercent) {
   return FadeMask(dst, src, dstRect, srcRect, fromPercent, toPercent, true);
 }
 
-int MRender::DrawHorizontalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
-                                     int fromPercent, int toPercent) {
+int MRender::DrawHorizontalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int fromPercent,
+                                      int toPercent) {
   return FadeMask(dst, src, dstRect, srcRect, fromPercent, toPercent, false);
 }
 
 int MRender::DrawRightBottomTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
-                                      int fromPercent, int toPercent) {
+                                       int fromPercent, int toPercent) {
   int start = 255 * (100 - fromPercent) / 100;
   int end = 255 * (100 - toPercent) / 100;
   int side = std::min(dstRect.Width(), dstRect.Height());
   if (side <= 0 || !src) return start;
   cairo_t* cr = dst.Cr();
-  cairo_pattern_t* mask = cairo_pattern_create_radial(dstRect.left, dstRect.top, 0, dstRect.left, dstRect.top,
-                                                      side * std::sqrt(2.0));
+  cairo_pattern_t* mask =
+      cairo_pattern_create_radial(dstRect.left, dstRect.top, 0, dstRect.left, dstRect.top, side * std::sqrt(2.0));
   cairo_pattern_add_color_stop_rgba(mask, 0, 0, 0, 0, start / 255.0);
   cairo_pattern_add_color_stop_rgba(mask, 1, 0, 0, 0, end / 255.0);
   cairo_save(cr);
@@ -349,7 +350,9 @@ void MRender::DrawColor(cairo_t* cr, CRect rect, Color colour) {
   cairo_restore(cr);
 }
 
-void MRender::FillSolidRect(cairo_t* cr, CRect rect, COLORREF colour) { DrawColor(cr, rect, Color::FromCOLORREF(colour)); }
+void MRender::FillSolidRect(cairo_t* cr, CRect rect, COLORREF colour) {
+  DrawColor(cr, rect, Color::FromCOLORREF(colour));
+}
 
 void MRender::FillSolidRect(cairo_t* cr, int x, int y, int w, int h, COLORREF colour) {
   FillSolidRect(cr, CRect(x, y, x + w, y + h), colour);

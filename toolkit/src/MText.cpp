@@ -43,9 +43,10 @@ void MText::DrawControl(MCanvas& dc, CRect) {
     if (m_backFill) MRender::DrawColor(cr, CRect(0, 0, w, h), m_backColor);
     int x0 = 0;
     if (m_image && m_image->image) {
-      MRender::DrawImage(cr, m_image->image.get(), CRect(0, (h - m_image->height) / 2, m_image->frameWidth,
-                                                         (h - m_image->height) / 2 + m_image->height),
-                         0, 0, m_image->frameWidth, m_image->height);
+      MRender::DrawImage(
+          cr, m_image->image.get(),
+          CRect(0, (h - m_image->height) / 2, m_image->frameWidth, (h - m_image->height) / 2 + m_image->height), 0, 0,
+          m_image->frameWidth, m_image->height);
       x0 = m_image->frameWidth + 5;
     }
     TextFormat format;

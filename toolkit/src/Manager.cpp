@@ -202,12 +202,23 @@ short Manager::GetKeyState(int vk) {
   UINT s = GetInputKeyState();
   bool down = false;
   switch (vk) {
-    case VK_SHIFT: down = s & KS_SHIFT; break;
-    case VK_CONTROL: down = s & KS_CONTROL; break;
-    case VK_MENU: down = s & KS_ALT; break;
-    case VK_LBUTTON: down = s & KS_LBUTTON; break;
-    case VK_RBUTTON: down = s & KS_RBUTTON; break;
-    default: break;
+    case VK_SHIFT:
+      down = s & KS_SHIFT;
+      break;
+    case VK_CONTROL:
+      down = s & KS_CONTROL;
+      break;
+    case VK_MENU:
+      down = s & KS_ALT;
+      break;
+    case VK_LBUTTON:
+      down = s & KS_LBUTTON;
+      break;
+    case VK_RBUTTON:
+      down = s & KS_RBUTTON;
+      break;
+    default:
+      break;
   }
   return down ? static_cast<short>(0x8000) : 0;
 }

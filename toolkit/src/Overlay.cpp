@@ -16,8 +16,7 @@ constexpr UINT kProgressStepMs = 10;
 
 }  // namespace
 
-CRect Overlay::ShowMessage(WindowHandle& window, const CString& text, CRect rect, MsgLevel level,
-                           int messageOffset) {
+CRect Overlay::ShowMessage(WindowHandle& window, const CString& text, CRect rect, MsgLevel level, int messageOffset) {
   window.KillTimer(TIMER_MESSAGE_HOLD);
   window.KillTimer(TIMER_MESSAGE_FADE);
   m_alpha = 255;

@@ -15,7 +15,8 @@ __asm__(
     ".globl lumoui_font_begin\n"
     ".hidden lumoui_font_begin\n"
     "lumoui_font_begin:\n"
-    ".incbin \"" LUMOUI_FONT_FILE "\"\n"
+    ".incbin \"" LUMOUI_FONT_FILE
+    "\"\n"
     ".globl lumoui_font_end\n"
     ".hidden lumoui_font_end\n"
     "lumoui_font_end:\n"

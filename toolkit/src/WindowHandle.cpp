@@ -347,8 +347,8 @@ LRESULT WindowHandle::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 size_t WindowHandle::WaitingSenders(HWND hwnd) {
   std::lock_guard<std::mutex> l(g_queueLock);
-  return static_cast<size_t>(
-      std::count_if(g_queue.begin(), g_queue.end(), [hwnd](const QueuedMessage& m) { return m.hwnd == hwnd && m.sync; }));
+  return static_cast<size_t>(std::count_if(g_queue.begin(), g_queue.end(),
+                                           [hwnd](const QueuedMessage& m) { return m.hwnd == hwnd && m.sync; }));
 }
 
 LRESULT WindowHandle::RunOnThread(HWND hwnd, const std::function<LRESULT()>& fn) {

@@ -37,17 +37,17 @@ class ControlFactory {
   static std::vector<CString> ClassNames();
   // Constructs the control, sets its id, rectangle, parent and manager and calls InitControl.
   // The caller appends it to its list. Null for an empty or unknown name (exact, case-sensitive).
-  static MControl* Create(unsigned factory, MObject* parent, PaintManager* manager, const char* className,
-                          UINT id, CRect rect, const char* title, int visible, int enabled);
+  static MControl* Create(unsigned factory, MObject* parent, PaintManager* manager, const char* className, UINT id,
+                          CRect rect, const char* title, int visible, int enabled);
 };
 
 // Registers a control class beside its definition:
 //   LUMO_REGISTER_CONTROL(MButton, FACTORY_WINDOW | FACTORY_PANEL,
 //                         [](const ControlArgs& a) -> MControl* { return new MButton(a.title, a.visible, a.enabled); })
-#define LUMO_REGISTER_CONTROL(Class, Factories, Maker)                                         \
-  namespace {                                                                                  \
-  [[maybe_unused]] const bool lumo_registered_##Class =                                        \
-      ::LumoUI::ControlFactory::Register(#Class, (Factories), (Maker));                        \
+#define LUMO_REGISTER_CONTROL(Class, Factories, Maker)                  \
+  namespace {                                                           \
+  [[maybe_unused]] const bool lumo_registered_##Class =                 \
+      ::LumoUI::ControlFactory::Register(#Class, (Factories), (Maker)); \
   }
 
 }  // namespace LumoUI

@@ -12,9 +12,9 @@ struct ImgResInfo {
   std::unique_ptr<MImage> image;  // owned by the cache
   int frameWidth = 0;             // image width / count (integer division)
   int height = 0;
-  int count = 0;                  // frames given at the first request
-  CString path;                   // the name under which the image was requested
-  int resourceId = 0;             // for images compiled in
+  int count = 0;       // frames given at the first request
+  CString path;        // the name under which the image was requested
+  int resourceId = 0;  // for images compiled in
 };
 
 }  // namespace LumoUI

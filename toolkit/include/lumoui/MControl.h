@@ -108,7 +108,10 @@ class MControl : public MObject {
   int IsFocused() const { return m_focused; }
   int IsPressedInside() const { return m_pressedInside; }
   // The accelerator: a virtual-key code (0 = none) and the modifier value that must accompany it.
-  void SetAccelerator(UINT vk, UINT modifiers) { m_accelKey = vk; m_accelModifiers = modifiers; }
+  void SetAccelerator(UINT vk, UINT modifiers) {
+    m_accelKey = vk;
+    m_accelModifiers = modifiers;
+  }
   int GetUpdate() const { return m_update; }
   int IsRunTimer() const { return m_runTimer; }
   // Lets the control receive animation ticks; wakes the window's animation timer.

@@ -31,7 +31,10 @@ class MControlFont : public MControl {
   void SetAlignment(UINT hAlign);
   void SetVAlignment(UINT vAlign);
   void SetAlignment(UINT hAlign, UINT vAlign);
-  void GetAlignment(UINT& hAlign, UINT& vAlign) const { hAlign = m_hAlign; vAlign = m_vAlign; }
+  void GetAlignment(UINT& hAlign, UINT& vAlign) const {
+    hAlign = m_hAlign;
+    vAlign = m_vAlign;
+  }
   void SetFont(const char* name, int size, int style);
   // The family text is drawn in: always the default face resolved by the manager (a control's
   // own face name does not select another face); never empty.

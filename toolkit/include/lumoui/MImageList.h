@@ -29,7 +29,10 @@ class MImageList {
   void DrawItemIcon(cairo_t* cr, CRect box, int index);
   // One state frame.
   void DrawItemIcon(cairo_t* cr, CRect box, int index, int state);
-  void SetDrawImgSize(int width, int height) { m_drawWidth = width; m_drawHeight = height; }
+  void SetDrawImgSize(int width, int height) {
+    m_drawWidth = width;
+    m_drawHeight = height;
+  }
   // Frame size of the first image, or the drawing size when set.
   CSize GetIconSize();
   // A copy of item `index`; false when out of range.

@@ -17,10 +17,9 @@ class MPanel : public MControlFont {
   // Creates a child area by class name (panel factory); null for an unknown name.
   virtual MControl* CreateArea(const char* cls, UINT id, CRect rect, const char* title, int visible, int enabled);
   // The factory itself: kind 0 area, 1 control, with `parent` receiving the notifications.
-  virtual MControl* CreateControl(UINT kind, MObject* parent, const char* cls, UINT id, CRect rect,
-                                  const char* title, int visible, int enabled);
-  virtual MControl* CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible,
-                                  int enabled);
+  virtual MControl* CreateControl(UINT kind, MObject* parent, const char* cls, UINT id, CRect rect, const char* title,
+                                  int visible, int enabled);
+  virtual MControl* CreateControl(const char* cls, UINT id, CRect rect, const char* title, int visible, int enabled);
   virtual int OnControlKeyUp(UINT vk, UINT repeat, UINT modifiers);
 
   // Overrides.

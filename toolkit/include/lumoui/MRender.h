@@ -69,20 +69,19 @@ class MRender {
                         double alpha = 1.0);
   // Nine-grid drawing with one corner size: corners unscaled, edges stretched along one axis,
   // centre stretched both ways.
-  static void DrawImageFrame(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW,
-                             int srcH, int corner);
+  static void DrawImageFrame(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW, int srcH,
+                             int corner);
   // Nine-grid drawing with four margins.
-  static void DrawImageFrameMID(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW,
-                                int srcH, int left, int top, int right, int bottom);
+  static void DrawImageFrameMID(cairo_t* cr, const MImage* image, CRect dest, int srcX, int srcY, int srcW, int srcH,
+                                int left, int top, int right, int bottom);
 
   // Corner half-sizes of DrawRoundRectange: rx = w / divisor * 0.5, ry = h / divisor * 0.5; when they
   // differ by more than 10 both become the smaller.
   static void RoundRectRadii(double w, double h, double divisor, double& rx, double& ry);
   // Rounded rectangle outline (and fill when `fill`); the fifth argument divides the size.
-  static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, double divisor,
-                                Color pen, float penWidth, bool fill, Color fillColour);
-  static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, double divisor,
-                                Color pen);
+  static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, double divisor, Color pen,
+                                float penWidth, bool fill, Color fillColour);
+  static void DrawRoundRectange(cairo_t* cr, double x, double y, double w, double h, double divisor, Color pen);
 
   // A zeroed ARGB32 image surface; `bits` (when given) receives its first byte. Null on failure.
   static cairo_surface_t* CreateARGB32Bitmap(int width, int height, BYTE** bits);
@@ -90,11 +89,11 @@ class MRender {
   // Row-by-row fade of `src` onto `dst`: row i gets the constant alpha
   // start - i * (start - end) / rows, start = 255 * (100 - from) / 100, end = 255 * (100 - to) / 100
   // (ends truncated). Returns the alpha of the last row (or the start alpha for an empty rectangle).
-  static int DrawVerticalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
-                                    int fromPercent, int toPercent);
+  static int DrawVerticalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int fromPercent,
+                                    int toPercent);
   // The same per column.
-  static int DrawHorizontalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
-                                      int fromPercent, int toPercent);
+  static int DrawHorizontalTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect, int fromPercent,
+                                      int toPercent);
   // Radial fade from the top-left corner of a square; returns the alpha at the far corner.
   static int DrawRightBottomTransition(MCanvas& dst, cairo_surface_t* src, CRect dstRect, CRect srcRect,
                                        int fromPercent, int toPercent);

@@ -93,7 +93,10 @@ class PaintManager : public RKTimer {
   // Input state.
   void EnableWndDrag(int enable) { m_wndDrag = enable; }
   int IsWndDragEnabled() const { return m_wndDrag; }
-  void SetScrollResID(UINT vertical, UINT horizontal) { m_scrollResV = vertical; m_scrollResH = horizontal; }
+  void SetScrollResID(UINT vertical, UINT horizontal) {
+    m_scrollResV = vertical;
+    m_scrollResH = horizontal;
+  }
   UINT GetScrollResIDV() const { return m_scrollResV; }
   UINT GetScrollResIDH() const { return m_scrollResH; }
   COLORREF GetDefaultEnabledColor() const { return m_disabledTextColor; }

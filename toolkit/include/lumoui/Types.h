@@ -48,7 +48,10 @@ struct CPoint {
   constexpr CPoint() = default;
   constexpr CPoint(int px, int py) : x(px), y(py) {}
   constexpr bool operator==(const CPoint&) const = default;
-  void Offset(int dx, int dy) { x += dx; y += dy; }
+  void Offset(int dx, int dy) {
+    x += dx;
+    y += dy;
+  }
 };
 
 struct CSize {
@@ -78,31 +81,52 @@ struct CRect {
   constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
   constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
   constexpr bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  void SetRect(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
   void SetRectEmpty() { left = top = right = bottom = 0; }
-  void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
-  void DeflateRect(int dx, int dy) { left += dx; right -= dx; top += dy; bottom -= dy; }
+  void OffsetRect(int dx, int dy) {
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+  }
+  void DeflateRect(int dx, int dy) {
+    left += dx;
+    right -= dx;
+    top += dy;
+    bottom -= dy;
+  }
   void InflateRect(int dx, int dy) { DeflateRect(-dx, -dy); }
   void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
 
   // True when the two rectangles share at least one pixel.
   constexpr bool Intersects(const CRect& o) const {
-    return !IsRectEmpty() && !o.IsRectEmpty() && left < o.right && o.left < right && top < o.bottom &&
-           o.top < bottom;
+    return !IsRectEmpty() && !o.IsRectEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
   }
   // The common part; an empty rectangle (all zero) when they do not meet. Returns whether they meet.
   bool IntersectRect(const CRect& a, const CRect& b) {
-    if (!a.Intersects(b)) { SetRectEmpty(); return false; }
-    SetRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom));
+    if (!a.Intersects(b)) {
+      SetRectEmpty();
+      return false;
+    }
+    SetRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
     return true;
   }
   // The smallest rectangle holding both; an empty operand is ignored.
   bool UnionRect(const CRect& a, const CRect& b) {
-    if (a.IsRectEmpty()) { *this = b; return !b.IsRectEmpty(); }
-    if (b.IsRectEmpty()) { *this = a; return true; }
-    SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom));
+    if (a.IsRectEmpty()) {
+      *this = b;
+      return !b.IsRectEmpty();
+    }
+    if (b.IsRectEmpty()) {
+      *this = a;
+      return true;
+    }
+    SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
     return true;
   }
 };
@@ -116,9 +140,7 @@ class Color {
       : m_argb((uint32_t(a & 0xFF) << 24) | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) |
                uint32_t(b & 0xFF)) {}
   // An opaque colour from a COLORREF (0x00BBGGRR): 0xFF000000 | R << 16 | G << 8 | B.
-  static constexpr Color FromCOLORREF(COLORREF c) {
-    return Color(255, GetRValue(c), GetGValue(c), GetBValue(c));
-  }
+  static constexpr Color FromCOLORREF(COLORREF c) { return Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
   constexpr COLORREF ToCOLORREF() const { return RGB(GetR(), GetG(), GetB()); }
   constexpr uint32_t GetValue() const { return m_argb; }
   constexpr int GetA() const { return (m_argb >> 24) & 0xFF; }
