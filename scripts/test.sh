@@ -18,8 +18,9 @@ start_xvfb
 
 jobs=$(nproc)
 
-echo "== layers"
+echo "== layers and layout"
 scripts/check-layers.sh
+scripts/check-format.sh
 
 echo "== build"
 cmake -S . -B build -G Ninja >/dev/null
