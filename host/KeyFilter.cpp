@@ -112,7 +112,16 @@ void KeyRouter::ReleaseHeld(std::vector<KeyEvent>* reported, std::vector<InputEv
   m_framePassed = false;
 }
 
-KeyFilterCore::KeyFilterCore(TableCodeOf tableCodeOf) : m_router(std::move(tableCodeOf)) {}
+KeyFilterCore::KeyFilterCore(TableCodeOf tableCodeOf) : m_tableCodeOf(std::move(tableCodeOf)) {}
+
+KeyRouter& KeyFilterCore::RouterOf(int source) {
+  auto it = m_routers.find(source);
+  if (it == m_routers.end()) {
+    it = m_routers.emplace(source, KeyRouter(m_tableCodeOf)).first;
+    it->second.SetTable(m_active);
+  }
+  return it->second;
+}
 
 bool KeyFilterCore::SetKeyTable(const std::uint8_t* data, std::size_t size) {
   if (data == nullptr || (size != kKeyTableClearBytes && size != kKeyTableBytes)) return false;
@@ -124,7 +133,8 @@ bool KeyFilterCore::SetKeyTable(const std::uint8_t* data, std::size_t size) {
 
 bool KeyFilterCore::CommitTable() {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_router.SetTable(m_pending);
+  m_active = m_pending;
+  for (auto& [source, router] : m_routers) router.SetTable(m_active);
   return true;
 }
 
@@ -168,17 +178,22 @@ void KeyFilterCore::Queue(const std::vector<KeyEvent>& reported) {
   if (!reported.empty()) m_wake.notify_all();
 }
 
-void KeyFilterCore::Feed(const InputEvent* events, std::size_t count, std::vector<InputEvent>* passed) {
+void KeyFilterCore::Feed(int source, const InputEvent* events, std::size_t count,
+                         std::vector<InputEvent>* passed) {
   std::vector<KeyEvent> reported;
   std::lock_guard<std::mutex> hold(m_lock);
-  for (std::size_t i = 0; i < count; ++i) m_router.Route(events[i], &reported, passed);
+  KeyRouter& router = RouterOf(source);
+  for (std::size_t i = 0; i < count; ++i) router.Route(events[i], &reported, passed);
   Queue(reported);
 }
 
-void KeyFilterCore::DeviceGone(std::vector<InputEvent>* passed) {
+void KeyFilterCore::DeviceGone(int source, std::vector<InputEvent>* passed) {
   std::vector<KeyEvent> reported;
   std::lock_guard<std::mutex> hold(m_lock);
-  m_router.ReleaseHeld(&reported, passed);
+  auto it = m_routers.find(source);
+  if (it == m_routers.end()) return;
+  it->second.ReleaseHeld(&reported, passed);
+  m_routers.erase(it);
   Queue(reported);
 }
 

@@ -119,12 +119,12 @@ class KeyFilterCore : public KeyFilterDevice {
   WaitResult WaitKeyEvent(KeyEvent* event) override;
   void CancelWait() override;
 
-  // Routes `count` events read from the keyboard; the events to pass on are
-  // appended to `passed`. Reported events beyond the queue limit are dropped
-  // and counted.
-  void Feed(const InputEvent* events, std::size_t count, std::vector<InputEvent>* passed);
-  // The keyboard went away: held keys are released on their paths.
-  void DeviceGone(std::vector<InputEvent>* passed);
+  // Routes `count` events read from input node `source` (each node keeps its
+  // own held keys and frames); the events to pass on are appended to `passed`.
+  // Reported events beyond the queue limit are dropped and counted.
+  void Feed(int source, const InputEvent* events, std::size_t count, std::vector<InputEvent>* passed);
+  // Node `source` went away: its held keys are released on their paths.
+  void DeviceGone(int source, std::vector<InputEvent>* passed);
   // Whether a keyboard is held; without one, waits fail at once.
   void SetAvailable(bool available);
   // Called by Activate; returns whether the engine holds a keyboard.
@@ -134,10 +134,14 @@ class KeyFilterCore : public KeyFilterDevice {
  private:
   void Queue(const std::vector<KeyEvent>& reported);
 
+  KeyRouter& RouterOf(int source);
+
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
-  KeyRouter m_router;
+  TableCodeOf m_tableCodeOf;
+  std::map<int, KeyRouter> m_routers;
   KeyTable m_pending{};
+  KeyTable m_active{};
   std::deque<KeyEvent> m_queue;
   bool m_available = false;
   bool m_cancel = false;

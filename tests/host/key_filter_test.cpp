@@ -198,13 +198,13 @@ TEST(KeyFilterCoreTest, RequestsTableCommitAndWait) {
   ASSERT_TRUE(core.SetKeyTable(table.data(), table.size()));
   std::vector<InputEvent> passed;
   const InputEvent press{EV_KEY, KEY_A, 1};
-  core.Feed(&press, 1, &passed);
+  core.Feed(0, &press, 1, &passed);
   EXPECT_EQ(passed.size(), 1u) << "the table counts only after the commit";
   ASSERT_TRUE(core.CommitTable());
   passed.clear();
   const InputEvent release{EV_KEY, KEY_A, 0};
-  core.Feed(&release, 1, &passed);  // follows its press: passed
-  core.Feed(&press, 1, &passed);
+  core.Feed(0, &release, 1, &passed);  // follows its press: passed
+  core.Feed(0, &press, 1, &passed);
   EXPECT_EQ(passed.size(), 1u);
   ASSERT_EQ(core.WaitKeyEvent(&event), WaitResult::kEvent);
   EXPECT_EQ(event, (KeyEvent{KEY_A, 0, true}));
@@ -213,10 +213,33 @@ TEST(KeyFilterCoreTest, RequestsTableCommitAndWait) {
   ASSERT_TRUE(core.SetKeyTable(zeros, sizeof zeros));
   ASSERT_TRUE(core.CommitTable());
   passed.clear();
-  core.Feed(&release, 1, &passed);
+  core.Feed(0, &release, 1, &passed);
   EXPECT_TRUE(passed.empty()) << "the held key is released where it was pressed";
   ASSERT_EQ(core.WaitKeyEvent(&event), WaitResult::kEvent);
   EXPECT_EQ(event, (KeyEvent{KEY_A, 0, false}));
+}
+
+TEST(KeyFilterCoreTest, EachNodeKeepsItsOwnKeysAndALostNodeReleasesThem) {
+  KeyFilterCore core(SameCode);
+  const KeyTable table = TableOf({KEY_A});
+  core.SetKeyTable(table.data(), table.size());
+  core.CommitTable();
+  core.SetAvailable(true);
+  std::vector<InputEvent> passed;
+  const InputEvent pressA{EV_KEY, KEY_A, 1}, pressB{EV_KEY, KEY_B, 1}, syn{EV_SYN, SYN_REPORT, 0};
+  core.Feed(1, &pressA, 1, &passed);
+  core.Feed(2, &pressB, 1, &passed);
+  core.Feed(1, &syn, 1, &passed);
+  EXPECT_EQ(passed, (std::vector<InputEvent>{pressB})) << "node 1's frame passed nothing";
+  KeyEvent event;
+  ASSERT_EQ(core.WaitKeyEvent(&event), WaitResult::kEvent);
+  passed.clear();
+  core.DeviceGone(1, &passed);
+  EXPECT_TRUE(passed.empty());
+  ASSERT_EQ(core.WaitKeyEvent(&event), WaitResult::kEvent);
+  EXPECT_EQ(event, (KeyEvent{KEY_A, 0, false}));
+  core.DeviceGone(2, &passed);
+  EXPECT_EQ(passed, (std::vector<InputEvent>{{EV_KEY, KEY_B, 0}, syn}));
 }
 
 TEST(KeyFilterCoreTest, CancelEndsAPendingOrTheNextWait) {
@@ -254,7 +277,7 @@ TEST(KeyFilterCoreTest, FullQueueDropsAndCounts) {
   for (std::size_t i = 0; i < KeyFilterCore::kQueueLimit + 10; ++i)
     events.push_back({EV_KEY, KEY_A, static_cast<std::int32_t>(i % 2 == 0 ? 1 : 0)});
   std::vector<InputEvent> passed;
-  core.Feed(events.data(), events.size(), &passed);
+  core.Feed(0, events.data(), events.size(), &passed);
   EXPECT_EQ(core.DroppedEvents(), 10u);
   KeyEvent event;
   EXPECT_EQ(core.WaitKeyEvent(&event), WaitResult::kEvent) << "queued events are delivered without a keyboard";
