@@ -21,6 +21,7 @@ echo "== build"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
+# This includes the real-kernel tests (label "vm"): one qemu guest boot through scripts/vm-test.sh.
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "${KELTRANE_QUICK:-0}" = "1" ]; then exit 0; fi
