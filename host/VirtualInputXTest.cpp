@@ -63,7 +63,8 @@ class XTestOutput : public VirtualInputOutput {
       if (code == 0 || keycode > 255) continue;
       XTestFakeKeyEvent(m_display, static_cast<unsigned>(keycode), change.pressed, CurrentTime);
     }
-    XFlush(m_display);
+    // A round trip, so the events are in the server before the next report.
+    XSync(m_display, False);
     return true;
   }
 
