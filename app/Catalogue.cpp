@@ -43,7 +43,7 @@ uint32_t ParseHexAttribute(std::string_view text) {
 
 std::string LoadDeviceNameFromCatalogue(const std::string& path) {
     XmlDocument doc;
-    if (!doc.LoadFile(path)) return {};
+    if (!doc.LoadFile(path, platform::kMaxCatalogueFileBytes)) return {};
     if (!doc.FindElement("config") || !doc.EnterElement()) return {};
     if (!doc.FindElement("software")) return {};
     return doc.GetAttribute("name");
@@ -62,7 +62,7 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
     m_connections.clear();
 
     XmlDocument doc;
-    bool readable = doc.LoadFile(path) && doc.FindElement("config");
+    bool readable = doc.LoadFile(path, platform::kMaxCatalogueFileBytes) && doc.FindElement("config");
     if (readable) {
         doc.EnterElement();
         if (doc.FindElement("device.info")) {

@@ -20,7 +20,17 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
 
     // 2-3. One copy per device name: a later copy asks the first to come forward and gives way.
     platform::SingleInstance instance;
-    if (instance.Acquire(DeviceName()) == platform::SingleInstance::Result::AlreadyRuns) return 0;
+    switch (instance.Acquire(DeviceName())) {
+    case platform::SingleInstance::Result::AlreadyRuns:
+        return 0;
+    case platform::SingleInstance::Result::Failed:
+        // Not a running copy: say so rather than vanish without a word.
+        std::fprintf(stderr, "keltrane: cannot take the single-instance lock: %s\n", instance.Error().c_str());
+        return kExitLockFailed;
+    case platform::SingleInstance::Result::First:
+    case platform::SingleInstance::Result::NoName:
+        break;
+    }
 
     // 6. Every start is in English, whatever "LCID" holds.
     SetCurrentLanguageId(kLanguageEnglish);

@@ -38,8 +38,13 @@ private:
 // brought forward. Returns when the window's loop ends.
 using MainWindowRunner = std::function<void(ActivationHook& hook)>;
 
-// The start-up sequence. Returns 1 after a normal run and 0 when another copy
-// was already running (that copy is asked to come forward).
+// Exit code when the single-instance lock cannot be had for another reason
+// than a running copy (a runtime folder that is not private, a planted link).
+inline constexpr int kExitLockFailed = 2;
+
+// The start-up sequence. Returns 1 after a normal run, 0 when another copy
+// was already running (that copy is asked to come forward), and
+// kExitLockFailed, after a message on standard error, when the lock cannot be had.
 int RunProgram(int argc, char** argv, const MainWindowRunner& runMainWindow);
 
 // Stand-in main window until the real one exists: keeps the program running

@@ -22,12 +22,54 @@ int CThreadBasic::Start(void*, void*, void*) {
   return 1;
 }
 
+void CThreadBasic::SetTimeCritical(std::string name, platform::SchedulingCalls& calls) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_criticalName = std::move(name);
+  m_schedulingCalls = &calls;
+}
+
+platform::Grant CThreadBasic::SchedulingGrant() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_grant;
+}
+
+void CThreadBasic::RunAtNormalPriority(const std::function<void()>& work) {
+  std::string name;
+  platform::SchedulingCalls* calls = nullptr;
+  platform::Grant grant;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    name = m_criticalName;
+    calls = m_schedulingCalls;
+    grant = m_grant;
+  }
+  if (!calls) {
+    work();
+    return;
+  }
+  platform::RunAtNormalScheduling(name.c_str(), grant, work, *calls);
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_grant = std::move(grant);
+}
+
 void CThreadBasic::ThreadProc() {
+  std::string name;
+  platform::SchedulingCalls* calls = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    name = m_criticalName;
+    calls = m_schedulingCalls;
+  }
+  if (calls) {
+    platform::Grant grant = platform::RaiseCurrentThread(name.c_str(), *calls);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_grant = std::move(grant);
+  }
   if (m_repeat.load() == 1) {
     while (m_running.load() != 0) {
       Pass();
-      std::unique_lock<std::mutex> lock(m_lock);
-      m_wake.wait_for(lock, std::chrono::milliseconds(m_period.load()), [this] { return m_running.load() == 0; });
+      platform::SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_period.load()),
+                           [this] { return m_running.load() == 0; });
     }
   } else {
     Pass();

@@ -5,8 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "platform/Realtime.h"
 
 namespace keltrane {
 
@@ -33,12 +37,23 @@ class CThreadBasic {
   // Waits without limit for a stopped thread to end.
   void Join();
 
+  // Makes the thread ask for realtime scheduling when it starts, naming itself
+  // `name` in the log line. `calls` must outlive the thread. Call before Start.
+  void SetTimeCritical(std::string name, platform::SchedulingCalls& calls = platform::SystemSchedulingCalls());
+  // What the thread got at its last start (normal scheduling before that, or
+  // when it is not time-critical).
+  platform::Grant SchedulingGrant() const;
+
   bool Running() const { return m_running.load() != 0; }
   std::chrono::steady_clock::time_point StartTick() const { return m_startTick; }
 
  protected:
   // One pass of the thread; the only virtual operation.
   virtual void Pass() = 0;
+
+  // Runs `work` on this thread at normal scheduling (realtime afterwards again),
+  // for work that may use the CPU for long without sleeping.
+  void RunAtNormalPriority(const std::function<void()>& work);
 
   std::atomic<int> m_repeat{0};
   std::atomic<int> m_period{kPeriodBeforeStart};
@@ -49,9 +64,12 @@ class CThreadBasic {
   std::atomic<int> m_running{0};
   std::chrono::steady_clock::time_point m_startTick{};
   std::thread m_thread;
-  std::mutex m_lock;  // guards m_stopped and the waits on m_wake
+  mutable std::mutex m_lock;  // guards m_stopped, m_grant and the waits on m_wake
   std::condition_variable m_wake;
   bool m_stopped = true;
+  std::string m_criticalName;
+  platform::SchedulingCalls* m_schedulingCalls = nullptr;  // null: not time-critical
+  platform::Grant m_grant;
 };
 
 }  // namespace keltrane

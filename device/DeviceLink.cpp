@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/HidapiTransport.h"
+#include "platform/Realtime.h"
 
 namespace keltrane {
 
@@ -352,28 +353,15 @@ bool DeviceLink::ReadFirmwareVersion(int& version) {
 }
 
 bool DeviceLink::Pause(int ms) {
-  std::unique_lock<std::mutex> lock(m_pauseLock);
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  return !m_pauseWake.wait_until(lock, until, [this] { return m_interrupted; });
+  return platform::SleepUntil(until, [this] { return m_interrupted.load(); });
 }
 
-void DeviceLink::Interrupt() {
-  {
-    std::lock_guard<std::mutex> guard(m_pauseLock);
-    m_interrupted = true;
-  }
-  m_pauseWake.notify_all();
-}
+void DeviceLink::Interrupt() { m_interrupted.store(true); }
 
-void DeviceLink::ClearInterrupt() {
-  std::lock_guard<std::mutex> guard(m_pauseLock);
-  m_interrupted = false;
-}
+void DeviceLink::ClearInterrupt() { m_interrupted.store(false); }
 
-bool DeviceLink::Interrupted() const {
-  std::lock_guard<std::mutex> guard(m_pauseLock);
-  return m_interrupted;
-}
+bool DeviceLink::Interrupted() const { return m_interrupted.load(); }
 
 std::string DeviceLink::LastError() const {
   std::lock_guard<std::mutex> guard(m_lock);

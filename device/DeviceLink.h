@@ -3,6 +3,7 @@
 // operations with their pauses and retries.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -127,10 +128,11 @@ class DeviceLink {
   // could not be sent.
   bool ReadFirmwareVersion(int& version);
 
-  // Waits `ms` milliseconds on the steady clock. Returns false at once (or early)
-  // when the link has been interrupted, so that long operations end promptly.
+  // Waits `ms` milliseconds on the monotonic clock, the one place the keyboard's
+  // pauses are slept. Returns false at once (or within 20 ms) when the link has been
+  // interrupted, so that long operations end promptly.
   bool Pause(int ms);
-  // Wakes every pause and makes later pauses fail until ClearInterrupt.
+  // Ends every pause and makes later pauses fail until ClearInterrupt.
   void Interrupt();
   void ClearInterrupt();
   bool Interrupted() const;
@@ -188,9 +190,7 @@ class DeviceLink {
   int m_burstDepth = 0;
   std::condition_variable m_burstEnd;  // waits on m_lock
 
-  mutable std::mutex m_pauseLock;  // guards m_interrupted
-  std::condition_variable m_pauseWake;
-  bool m_interrupted = false;
+  std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace keltrane

@@ -8,7 +8,9 @@ namespace keltrane {
 
 DeviceWorker::DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection,
                            KeyboardOperations& operations, TaskHandlers& handlers)
-    : m_link(link), m_host(host), m_detection(detection), m_operations(operations), m_handlers(handlers) {}
+    : m_link(link), m_host(host), m_detection(detection), m_operations(operations), m_handlers(handlers) {
+  SetTimeCritical("device worker");
+}
 
 DeviceWorker::~DeviceWorker() {
   Stop();
@@ -80,20 +82,22 @@ void DeviceWorker::RunTask(int code) {
       m_operations.FactoryReset();
       FinishConfigurationTask();
       break;
+    // The update tasks talk to the network and unpack files, with no keyboard
+    // timing to keep, so they run at normal priority.
     case task::kSoftwareCheck:
-      m_handlers.CheckSoftwareVersion();
+      RunAtNormalPriority([this] { m_handlers.CheckSoftwareVersion(); });
       break;
     case task::kFirmwareCheck:
       m_handlers.CheckFirmwareVersion();
       break;
     case task::kDownloadSoftware:
-      m_handlers.DownloadSoftware();
+      RunAtNormalPriority([this] { m_handlers.DownloadSoftware(); });
       break;
     case task::kDownloadFirmwareTool:
-      m_handlers.DownloadFirmwareTool();
+      RunAtNormalPriority([this] { m_handlers.DownloadFirmwareTool(); });
       break;
     case task::kStartFirmwareTool:
-      m_handlers.StartFirmwareTool();
+      RunAtNormalPriority([this] { m_handlers.StartFirmwareTool(); });
       break;
     default:
       break;  // codes 9, 11 and unknown codes do nothing

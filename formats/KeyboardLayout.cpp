@@ -82,7 +82,7 @@ bool KeyboardLayout::Load(int deviceType, const std::vector<DeviceEntry>& models
 
 bool KeyboardLayout::LoadFile(const std::string& path, LayoutTarget* target) {
     XmlDocument doc;
-    if (!doc.LoadFile(path)) return false;
+    if (!doc.LoadFile(path, platform::kMaxLayoutFileBytes)) return false;
     return Read(doc, target);
 }
 

@@ -1,13 +1,13 @@
 // Writing and reading profile and macro exchange files.
 #include "formats/ProfileFiles.h"
 
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "app/Catalogue.h"
 #include "formats/KeyFunctionType.h"
 #include "formats/XmlDocument.h"
+#include "platform/FileRead.h"
 #include "store/ProfileStore.h"
 #include "store/Records.h"
 
@@ -44,15 +44,21 @@ void WriteSteps(XmlDocument& doc, const std::vector<MacroStep>& steps) {
     doc.LeaveElement();
 }
 
-// Reads the `macroitems` of the `macroinfo` at the main position into steps of
-// `macroId` numbered 0, 1, 2 ..., stores them, and comes back to the macroinfo.
-void ReadSteps(XmlDocument& doc, ProfileStore& store, int macroId) {
-    if (!doc.EnterElement()) return;
+// Reads the `macroitems` of the `macroinfo` at the main position into
+// `steps`, and comes back to the macroinfo. False when the macro has more than
+// kMaxImportedMacroSteps steps or the file more than `stepBudget` in all
+// (the budget is reduced by the steps read).
+bool ReadSteps(XmlDocument& doc, std::vector<MacroStep>& steps, int& stepBudget) {
+    if (!doc.EnterElement()) return true;
+    bool within = true;
     if (doc.FindElement("macroitems") && doc.EnterElement()) {
-        std::vector<MacroStep> steps;
-        while (static_cast<int>(steps.size()) < kMaxImportedMacroSteps && doc.FindElement("item")) {
+        while (doc.FindElement("item")) {
+            if (static_cast<int>(steps.size()) >= kMaxImportedMacroSteps || stepBudget <= 0) {
+                within = false;
+                break;
+            }
+            --stepBudget;
             MacroStep step;
-            step.macroId = macroId;
             step.recordIndex = static_cast<int>(steps.size());
             step.description = doc.GetAttribute("desc");
             step.type = Decimal(doc, "type");
@@ -60,10 +66,60 @@ void ReadSteps(XmlDocument& doc, ProfileStore& store, int macroId) {
             step.delayTime = Decimal(doc, "delay_time");
             steps.push_back(std::move(step));
         }
-        store.AddMacroSteps(steps);
         doc.LeaveElement();
     }
     doc.LeaveElement();
+    return within;
+}
+
+// Reads the items of the `keyitems` at the main position into `mappings`, and
+// comes back to the keyitems. False when there are more than kMaxImportedKeyItems.
+bool ReadMappings(XmlDocument& doc, std::vector<KeyMapping>& mappings) {
+    if (!doc.EnterElement()) return true;
+    bool within = true;
+    while (doc.FindElement("item")) {
+        if (static_cast<int>(mappings.size()) >= kMaxImportedKeyItems) {
+            within = false;
+            break;
+        }
+        KeyMapping mapping;
+        mapping.fnLayer = Decimal(doc, "fn_layer");
+        mapping.keyCode = Decimal(doc, "key_code");
+        mapping.layoutValue = Decimal(doc, "layout_value");
+        mapping.layoutDesc = doc.GetAttribute("layout_desc");
+        mapping.macroType = Decimal(doc, "macro_type");
+        mapping.macroValue = Decimal(doc, "macro_value");
+        mapping.macroValue2 = Decimal(doc, "macro_value2");
+        mapping.macroValue3 = Decimal(doc, "macro_value3");
+        mapping.macroDesc = doc.GetAttribute("macro_desc");
+        mappings.push_back(std::move(mapping));
+    }
+    doc.LeaveElement();
+    return within;
+}
+
+// Loads the file and enters its root named `root`.
+ImportFailure OpenImportFile(XmlDocument& doc, const std::string& path, const char* root, std::string& reason) {
+    std::string bytes;
+    const platform::FileReadResult read = platform::ReadRegularFile(path, platform::kMaxProfileFileBytes, bytes);
+    if (!read.ok()) {
+        reason = platform::DescribeReadError(read);
+        return ImportFailure::FileUnreadable;
+    }
+    if (!doc.LoadBytes(bytes)) {
+        reason = DescribeImportFailure(ImportFailure::NotWellFormed);
+        return ImportFailure::NotWellFormed;
+    }
+    if (!doc.FindElement(root) || !doc.EnterElement()) {
+        reason = DescribeImportFailure(ImportFailure::WrongRoot);
+        return ImportFailure::WrongRoot;
+    }
+    return ImportFailure::None;
+}
+
+ImportFailure TooMany(std::string& reason, const std::string& what, int limit) {
+    reason = "more than " + std::to_string(limit) + " " + what;
+    return ImportFailure::TooManyItems;
 }
 
 }  // namespace
@@ -121,85 +177,109 @@ bool ProfileFiles::ExportProfile(int profileId, const std::string& profileName, 
     return doc.SaveFile(path);
 }
 
+ImportFailure ParseProfileFile(const std::string& path, ProfileImport& data, std::string& reason) {
+    data = ProfileImport();
+    XmlDocument doc;
+    if (ImportFailure failure = OpenImportFile(doc, path, kProfileRoot, reason); failure != ImportFailure::None)
+        return failure;
+    data.name = ImportNameFromPath(path);
+
+    // One pass over the root's children. The macros: one macroinfo per key
+    // that plays one, so a macro played by several keys is in the file
+    // several times; its first copy counts. The mappings: the first keyitems
+    // after the profileinfo, or the first keyitems when there is no profileinfo.
+    std::unordered_set<int> seen;
+    int macroInfos = 0;
+    int stepBudget = kMaxImportedStepsTotal;
+    bool profileInfoSeen = false;
+    bool keyItemsBefore = false;  // a keyitems came before any profileinfo
+    bool keyItemsAfter = false;   // a keyitems came after the profileinfo
+    std::vector<KeyMapping> mappingsBefore;
+    while (doc.FindElement()) {
+        const std::string tag = doc.GetTagName();
+        if (tag == "profileinfo") {
+            profileInfoSeen = true;
+        } else if (tag == "keyitems") {
+            std::vector<KeyMapping>* into = nullptr;
+            if (profileInfoSeen && !keyItemsAfter) {
+                keyItemsAfter = true;
+                into = &data.mappings;
+            } else if (!profileInfoSeen && !keyItemsBefore) {
+                keyItemsBefore = true;
+                into = &mappingsBefore;
+            }
+            if (into && !ReadMappings(doc, *into)) return TooMany(reason, "key items", kMaxImportedKeyItems);
+        } else if (tag == "macroinfo") {
+            if (++macroInfos > kMaxImportedKeyItems) return TooMany(reason, "macro entries", kMaxImportedKeyItems);
+            const int fileId = Decimal(doc, "macro_id");
+            if (!seen.insert(fileId).second) continue;
+            if (static_cast<int>(data.macros.size()) >= kMaxImportedMacros)
+                return TooMany(reason, "macros", kMaxImportedMacros);
+            ImportedMacro macro;
+            macro.fileMacroId = fileId;
+            macro.macro.name = doc.GetAttribute("name");
+            macro.macro.playTimes = Decimal(doc, "times");
+            macro.macro.delayType = Decimal(doc, "type");
+            macro.macro.delayTime = Decimal(doc, "delaytime");
+            if (!ReadSteps(doc, macro.steps, stepBudget))
+                return TooMany(reason, "macro steps",
+                               stepBudget <= 0 ? kMaxImportedStepsTotal : kMaxImportedMacroSteps);
+            data.macros.push_back(std::move(macro));
+        }
+    }
+    if (!profileInfoSeen) data.mappings = std::move(mappingsBefore);
+    return ImportFailure::None;
+}
+
+ImportFailure ParseMacroFile(const std::string& path, ImportedMacro& data, std::string& reason) {
+    data = ImportedMacro();
+    XmlDocument doc;
+    if (ImportFailure failure = OpenImportFile(doc, path, kMacroRoot, reason); failure != ImportFailure::None)
+        return failure;
+    // Only the first macroinfo is imported; a file without one creates nothing.
+    if (!doc.FindElement("macroinfo")) {
+        reason = DescribeImportFailure(ImportFailure::NoMacro);
+        return ImportFailure::NoMacro;
+    }
+    data.macro.name = ImportNameFromPath(path);
+    data.macro.playTimes = Decimal(doc, "times");
+    data.macro.delayType = Decimal(doc, "type");
+    data.macro.delayTime = Decimal(doc, "delaytime");
+    int stepBudget = kMaxImportedMacroSteps;
+    if (!ReadSteps(doc, data.steps, stepBudget)) return TooMany(reason, "macro steps", kMaxImportedMacroSteps);
+    return ImportFailure::None;
+}
+
+namespace {
+
+// Fills the failure of `result` from a store write; true when it succeeded.
+bool TakeWrite(ImportResult& result, const ImportWrite& write) {
+    result.failure = write.failure;
+    if (!write.ok()) {
+        result.reason = DescribeImportFailure(write.failure);
+        return false;
+    }
+    result.id = write.id;
+    result.macrosCreated = static_cast<int>(write.createdMacros.size());
+    result.mappingsSaved = write.mappingsSaved;
+    return true;
+}
+
+}  // namespace
+
 ImportResult ProfileFiles::ImportProfile(const std::string& path, ProfileFilesListener* listener) {
     ImportResult result;
-    XmlDocument first;
-    if (!first.LoadFile(path)) return result;
-    if (!first.FindElement(kProfileRoot) || !first.EnterElement()) return result;
-    result.fileRead = true;
-    result.name = ImportNameFromPath(path);
-
-    // First pass: the macros. Read the database's macros once, before adding any.
-    std::vector<MacroRecord> existing;
-    m_store.ListMacros(existing);
-    std::unordered_map<int, int> oldToNew;
-    std::unordered_set<int> seen;
-    int macroCount = 0;
-    while (macroCount < kMaxImportedMacros && first.FindElement("macroinfo")) {
-        ++macroCount;
-        const std::string name = first.GetAttribute("name");
-        const int oldId = Decimal(first, "macro_id");
-        // A macro played by several keys is in the file once per key; it is
-        // created (or matched) once.
-        if (!seen.insert(oldId).second) continue;
-        bool matched = false;
-        for (const MacroRecord& macro : existing) {
-            if (macro.macroId == oldId && macro.name == name) {
-                matched = true;
-                break;
-            }
-        }
-        if (matched) continue;
-        MacroRecord macro;
-        macro.name = name;
-        macro.playTimes = Decimal(first, "times");
-        macro.delayType = Decimal(first, "type");
-        macro.delayTime = Decimal(first, "delaytime");
-        macro.linkCount = 0;
-        const int newId = m_store.AddMacro(macro);
-        oldToNew[oldId] = newId;
-        if (newId <= 0) continue;
-        ++result.macrosCreated;
-        // The steps go in first, so the macro page shows them when it selects the macro.
-        ReadSteps(first, m_store, newId);
-        if (listener) listener->MacroAdded(newId, name);
+    ProfileImport data;
+    result.failure = ParseProfileFile(path, data, result.reason);
+    result.fileRead = result.failure == ImportFailure::None || result.failure == ImportFailure::TooManyItems;
+    if (result.failure != ImportFailure::None) return result;
+    result.name = data.name;
+    const ImportWrite write = m_store.ImportProfile(data);
+    if (!TakeWrite(result, write)) return result;
+    if (listener) {
+        for (const auto& [id, name] : write.createdMacros) listener->MacroAdded(id, name);
+        listener->ProfileAdded(result.id, result.name);
     }
-
-    // Second pass: the profile and its mappings, from the same text.
-    XmlDocument second;
-    if (!second.SetDocumentText(first.GetDocumentText())) return result;
-    if (!second.FindElement(kProfileRoot) || !second.EnterElement()) return result;
-    second.FindElement("profileinfo");
-    ProfileRecord profile;
-    profile.name = result.name;
-    const int profileId = m_store.AddProfile(profile);
-    if (profileId <= 0) return result;
-    result.id = profileId;
-    if (second.FindElement("keyitems") && second.EnterElement()) {
-        int itemCount = 0;
-        while (itemCount < kMaxImportedKeyItems && second.FindElement("item")) {
-            ++itemCount;
-            KeyMapping mapping;
-            mapping.profile = profileId;
-            mapping.fnLayer = Decimal(second, "fn_layer");
-            mapping.keyCode = Decimal(second, "key_code");
-            mapping.layoutValue = Decimal(second, "layout_value");
-            mapping.layoutDesc = second.GetAttribute("layout_desc");
-            mapping.macroType = Decimal(second, "macro_type");
-            mapping.macroValue = Decimal(second, "macro_value");
-            mapping.macroValue2 = Decimal(second, "macro_value2");
-            mapping.macroValue3 = Decimal(second, "macro_value3");
-            mapping.macroDesc = second.GetAttribute("macro_desc");
-            if (mapping.macroType == static_cast<int>(KeyFunctionType::Macro)) {
-                const auto it = oldToNew.find(mapping.macroValue);
-                if (it != oldToNew.end()) mapping.macroValue = it->second;
-            }
-            if (m_store.SaveKeyMapping(mapping) > 0) ++result.mappingsSaved;
-        }
-        second.LeaveElement();
-    }
-    m_store.SetActiveProfile(profileId);
-    if (listener) listener->ProfileAdded(profileId, result.name);
     return result;
 }
 
@@ -224,26 +304,15 @@ bool ProfileFiles::ExportMacro(int macroId, const std::string& path) {
 
 ImportResult ProfileFiles::ImportMacro(const std::string& path, ProfileFilesListener* listener) {
     ImportResult result;
-    XmlDocument doc;
-    if (!doc.LoadFile(path)) return result;
-    if (!doc.FindElement(kMacroRoot) || !doc.EnterElement()) return result;
-    result.fileRead = true;
-    // Only the first macroinfo is imported; a file without one creates nothing.
-    if (!doc.FindElement("macroinfo")) return result;
-    result.name = ImportNameFromPath(path);
-    MacroRecord macro;
-    macro.name = result.name;
-    macro.playTimes = Decimal(doc, "times");
-    macro.delayType = Decimal(doc, "type");
-    macro.delayTime = Decimal(doc, "delaytime");
-    macro.linkCount = 0;
-    const int newId = m_store.AddMacro(macro);
-    // A failed insert is not listed: an entry with id 0 would name no macro.
-    if (newId <= 0) return result;
-    result.id = newId;
-    result.macrosCreated = 1;
-    ReadSteps(doc, m_store, newId);
-    if (listener) listener->MacroAdded(newId, result.name);
+    ImportedMacro data;
+    result.failure = ParseMacroFile(path, data, result.reason);
+    result.fileRead = result.failure == ImportFailure::None || result.failure == ImportFailure::NoMacro ||
+                      result.failure == ImportFailure::TooManyItems;
+    if (result.failure != ImportFailure::None) return result;
+    result.name = data.macro.name;
+    const ImportWrite write = m_store.ImportMacro(data);
+    if (!TakeWrite(result, write)) return result;
+    if (listener) listener->MacroAdded(result.id, result.name);
     return result;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/ProfileImport.h"
+
 namespace keltrane {
 
 class ProfileStore;
@@ -19,12 +21,6 @@ public:
     virtual void ProfileAdded(int /*profileId*/, const std::string& /*name*/) {}
 };
 
-// Limits that keep a hostile file from flooding the database: the items past
-// them are not read.
-inline constexpr int kMaxImportedKeyItems = 1024;
-inline constexpr int kMaxImportedMacros = 256;
-inline constexpr int kMaxImportedMacroSteps = 10000;
-
 // What an import created.
 struct ImportResult {
     bool fileRead = false;  // the file was read, well formed and had the right root
@@ -32,7 +28,16 @@ struct ImportResult {
     std::string name;       // its name (from the file name)
     int macrosCreated = 0;  // macros added by a profile import
     int mappingsSaved = 0;  // key mappings stored by a profile import
+    ImportFailure failure = ImportFailure::None;  // why nothing was created
+    std::string reason;     // the same for the user, with the reader's detail
 };
+
+// Reading a file into checked plain data touches no database, so it may run
+// on any thread. Each returns ImportFailure::None when the whole file was read
+// and is within the limits (kMaxImportedKeyItems and the others); otherwise
+// the data is incomplete and `reason` says why.
+ImportFailure ParseProfileFile(const std::string& path, ProfileImport& data, std::string& reason);
+ImportFailure ParseMacroFile(const std::string& path, ImportedMacro& data, std::string& reason);
 
 // All operations run on the window thread and use `store` under its own lock.
 class ProfileFiles {
@@ -49,8 +54,11 @@ public:
     // name cut before its first full stop). Macros of the file that the
     // database holds with the same name and id are reused; the others are
     // created and the file's mappings are relinked to the new ids. The new
-    // profile becomes the active one. An unreadable, malformed or wrong-root
-    // file creates nothing.
+    // profile becomes the active one. All or nothing: the whole file is read
+    // and checked first, then stored in one transaction; an unreadable,
+    // malformed, wrong-root or oversized file, or a failing store, creates
+    // nothing, and the result says why. The listener hears of the new macros
+    // and the profile only once everything is stored.
     ImportResult ImportProfile(const std::string& path, ProfileFilesListener* listener);
 
     // Writes macro `macroId` with its steps. False when the macro cannot be
@@ -58,7 +66,8 @@ public:
     bool ExportMacro(int macroId, const std::string& path);
 
     // Imports the first macro of a macro file as a new macro named after the
-    // file, with its steps numbered 0, 1, 2 ... in file order.
+    // file, with its steps numbered 0, 1, 2 ... in file order; all or nothing
+    // like ImportProfile.
     ImportResult ImportMacro(const std::string& path, ProfileFilesListener* listener);
 
 private:

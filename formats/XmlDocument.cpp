@@ -4,6 +4,7 @@
 
 #include "formats/XmlEncoding.h"
 #include "formats/XmlEntities.h"
+#include "platform/FileRead.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -818,32 +819,16 @@ XmlDocument::XmlDocument() : m_impl(new Impl) { m_impl->result.clear(); }
 
 XmlDocument::~XmlDocument() { delete m_impl; }
 
-bool XmlDocument::LoadFile(const std::string& path) {
+bool XmlDocument::LoadFile(const std::string& path, std::size_t maxBytes) {
     m_impl->result.clear();
     std::string bytes;
-    bool readOk = false;
-    int err = 0;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (bytes.size() + got > kMaxTextSize) {
-                err = EFBIG;
-                break;
-            }
-            bytes.append(buffer, got);
-        }
-        if (err == 0 && std::ferror(f)) err = errno ? errno : EIO;
-        readOk = err == 0;
-        std::fclose(f);
-    } else {
-        err = errno;
-    }
-    if (!readOk) {
+    const platform::FileReadResult read =
+        platform::ReadRegularFile(path, std::min(maxBytes, kMaxTextSize), bytes);
+    if (!read.ok()) {
         m_impl->Replace(std::string());
         m_impl->result.clear();
         m_impl->AddWord("file_error");
-        m_impl->AddWord(std::strerror(err));
+        m_impl->AddWord(platform::DescribeReadError(read));
         return false;
     }
     return LoadBytes(bytes);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileRead.h"
+
 namespace keltrane {
 
 // Texts are UTF-8 in memory. Positions always refer to the current level: the
@@ -23,8 +25,10 @@ public:
     // by default and Windows-1252 when undeclared bytes are not UTF-8),
     // replaces the text, resets the positions and parses. True only when the
     // file was read and the document is well formed; a file that cannot be
-    // read leaves an empty document and "file_error" in the result.
-    bool LoadFile(const std::string& path);
+    // read leaves an empty document and "file_error" in the result. Only a
+    // regular file of at most `maxBytes` bytes is read; anything else (a
+    // directory, FIFO or device, a larger file) is refused without waiting.
+    bool LoadFile(const std::string& path, std::size_t maxBytes = platform::kMaxXmlFileBytes);
 
     // LoadFile's work on bytes already in memory: decodes them the same way,
     // replaces the text, resets the positions and parses. Returns whether the

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -32,6 +34,15 @@ std::string ExecutableFolder() {
     std::string exe(buf, static_cast<size_t>(n));
     auto slash = exe.rfind('/');
     return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+// The private folder's name in the user's cache folder.
+constexpr const char* kRuntimeFolderName = "keltrane-runtime";
+
+std::string OctalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 std::string WithSlash(std::string folder) {
@@ -80,7 +91,66 @@ std::string DataFolder(const std::string& deviceName) {
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : "/tmp") + "/.local/share";
     }
-    return WithSlash(base) + deviceName + " Files/";
+    return WithSlash(base) + SafeFileName(deviceName) + " Files/";
+}
+
+std::string SafeFileName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (out.empty() && c == '.') continue;
+        out.push_back(c == '/' || c == '\\' || u < 0x20 || u == 0x7F ? '_' : c);
+    }
+    return out;
+}
+
+std::string RuntimeFolder(std::string& error) {
+    error.clear();
+    std::string folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        folder = runtime;
+    } else {
+        std::string cache;
+        const char* xdg = std::getenv("XDG_CACHE_HOME");
+        if (xdg && xdg[0] == '/') {
+            cache = xdg;
+        } else {
+            const char* home = std::getenv("HOME");
+            if (!home || home[0] != '/') {
+                error = "neither XDG_RUNTIME_DIR nor HOME is set";
+                return {};
+            }
+            cache = std::string(home) + "/.cache";
+        }
+        // The cache folder itself is the user's; made private when missing.
+        ::mkdir(cache.c_str(), 0700);
+        folder = WithSlash(cache) + kRuntimeFolderName;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = folder + ": " + std::strerror(errno);
+            return {};
+        }
+    }
+    // lstat: a symbolic link planted in place of the folder is refused, not followed.
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        error = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = folder + " is not a directory";
+        return {};
+    }
+    if (st.st_uid != ::geteuid()) {
+        error = folder + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+        return {};
+    }
+    if ((st.st_mode & 077) != 0) {
+        error = folder + " is open to other users (mode " + OctalMode(st.st_mode) + ")";
+        return {};
+    }
+    return WithSlash(folder);
 }
 
 bool EnsureDirectory(const std::string& rawPath) {

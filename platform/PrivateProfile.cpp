@@ -2,15 +2,15 @@
 #include "platform/PrivateProfile.h"
 
 #include "formats/XmlEncoding.h"
+#include "platform/FileRead.h"
 
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <unordered_map>
 
@@ -99,12 +99,20 @@ std::shared_ptr<const ParsedFile> Load(const std::string& path) {
             it->second.inode == st.st_ino)
             return it->second.parsed;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = std::make_shared<const ParsedFile>(Parse(DecodeProfileText(bytes)));
+    // A file swapped in since the stat above (even a FIFO or device) is
+    // refused or read within the limit; the cache keeps the identity of what
+    // was actually read.
+    std::string bytes;
+    const FileReadResult read = ReadRegularFile(path, kMaxLanguageFileBytes, bytes);
+    if (!read.ok()) return nullptr;
+    std::shared_ptr<const ParsedFile> parsed;
+    try {
+        parsed = std::make_shared<const ParsedFile>(Parse(DecodeProfileText(bytes)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     std::lock_guard lock(g_cacheMutex);
-    g_cache[path] = CacheEntry{mtimeNs, st.st_size, st.st_ino, parsed};
+    g_cache[path] = CacheEntry{read.stamp.mtimeNs, read.stamp.size, read.stamp.inode, parsed};
     return parsed;
 }
 

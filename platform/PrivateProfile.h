@@ -22,7 +22,9 @@ inline constexpr size_t kProfileValueMaxChars = 259;
 //
 // Parsed files are cached by path, modification time, size and inode, so
 // repeated lookups cost a stat() while an edited file is read again at the next
-// lookup. Safe to call from any thread.
+// lookup. Only a regular file of at most kMaxLanguageFileBytes is read; any
+// other (a directory, FIFO or device, a larger file) reads as missing.
+// Safe to call from any thread.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     const std::string& path);
 

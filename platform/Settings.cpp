@@ -1,6 +1,7 @@
 // Settings key file on GKeyFile.
 #include "platform/Settings.h"
 
+#include "platform/FileRead.h"
 #include "platform/Paths.h"
 
 #include <glib.h>
@@ -44,8 +45,19 @@ std::string ConfigHome() {
 }
 
 std::string SettingsFilePath(const std::string& deviceName) {
-    return ConfigHome() + (deviceName.empty() ? std::string("keltrane") : deviceName) + "/settings.conf";
+    const std::string name = SafeFileName(deviceName);
+    return ConfigHome() + (name.empty() ? std::string("keltrane") : name) + "/settings.conf";
 }
+
+namespace {
+// The key file at `path`, read through the bounded reader (a FIFO or a huge
+// file there must not stall or flood the program).
+bool LoadKeyFile(GKeyFile* kf, const std::string& path, GKeyFileFlags flags) {
+    std::string bytes;
+    if (!ReadRegularFile(path, kMaxSettingsFileBytes, bytes).ok()) return false;
+    return g_key_file_load_from_data(kf, bytes.data(), bytes.size(), flags, nullptr);
+}
+}  // namespace
 
 int ReadSetting(const std::string& deviceName, const std::string& valueName) {
     std::string path = SettingsFilePath(deviceName);
@@ -59,7 +71,7 @@ int ReadSetting(const std::string& deviceName, const std::string& valueName) {
     }
     GKeyFile* kf = g_key_file_new();
     int result = 0;
-    if (g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (LoadKeyFile(kf, path, G_KEY_FILE_NONE)) {
         gchar* value = g_key_file_get_value(kf, kGroup, valueName.c_str(), nullptr);
         result = ParseDecimal(value);
         g_free(value);
@@ -73,7 +85,7 @@ bool WriteSetting(const std::string& deviceName, const std::string& valueName, c
     if (!FileExists(path)) return false;
     GKeyFile* kf = g_key_file_new();
     // A damaged file is replaced by one holding the new value rather than refusing every write.
-    g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    LoadKeyFile(kf, path, G_KEY_FILE_KEEP_COMMENTS);
     g_key_file_set_value(kf, kGroup, valueName.c_str(), text.c_str());
     gboolean ok = g_key_file_save_to_file(kf, path.c_str(), nullptr);
     g_key_file_free(kf);
@@ -85,7 +97,7 @@ bool WriteLanguageId(const std::string& deviceName, int lcid) {
 }
 
 std::string AutostartEntryPath(const std::string& deviceName) {
-    return ConfigHome() + "autostart/" + deviceName + ".desktop";
+    return ConfigHome() + "autostart/" + SafeFileName(deviceName) + ".desktop";
 }
 
 bool AutostartState(const std::string& deviceName) {

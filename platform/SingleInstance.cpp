@@ -1,6 +1,8 @@
 // Single instance on flock() plus a Unix-domain socket.
 #include "platform/SingleInstance.h"
 
+#include "platform/Paths.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -18,16 +20,6 @@ namespace keltrane::platform {
 namespace {
 constexpr char kActivateRequest[] = "activate\n";
 
-std::string RuntimeDir() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (dir && dir[0] == '/') {
-        std::string d(dir);
-        if (d.back() != '/') d.push_back('/');
-        return d;
-    }
-    return "/tmp/keltrane-" + std::to_string(::getuid()) + "/";
-}
-
 // Socket paths are limited to sizeof(sun_path); long names are cut, which is
 // harmless because the lock, not the socket, decides who runs.
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
@@ -38,43 +30,60 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-std::string SafeName(const std::string& name) {
-    std::string out = name;
-    for (char& c : out)
-        if (c == '/') c = '_';
-    return out;
-}
 }  // namespace
 
 std::string SingleInstance::LockPath(const std::string& deviceName) {
-    return RuntimeDir() + SafeName(deviceName) + ".lock";
+    std::string error;
+    const std::string folder = RuntimeFolder(error);
+    return folder.empty() ? std::string() : folder + SafeFileName(deviceName) + ".lock";
 }
 
 std::string SingleInstance::SocketPath(const std::string& deviceName) {
-    return RuntimeDir() + SafeName(deviceName) + ".sock";
+    std::string error;
+    const std::string folder = RuntimeFolder(error);
+    return folder.empty() ? std::string() : folder + SafeFileName(deviceName) + ".sock";
 }
 
 SingleInstance::~SingleInstance() { Release(); }
 
 SingleInstance::Result SingleInstance::Acquire(const std::string& deviceName) {
+    m_error.clear();
     if (deviceName.empty()) return Result::NoName;
-    std::string dir = RuntimeDir();
-    ::mkdir(dir.c_str(), 0700);
-    std::string lockPath = LockPath(deviceName);
-    m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0) return Result::NoName;  // cannot tell: run rather than refuse to start
+    const std::string folder = RuntimeFolder(m_error);
+    if (folder.empty()) return Result::Failed;
+    const std::string name = folder + SafeFileName(deviceName);
+    const std::string lockPath = name + ".lock";
+    // O_NOFOLLOW: a symbolic link in place of the lock file is refused, never
+    // followed to create or lock a file elsewhere.
+    m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (m_lockFd < 0) {
+        m_error = lockPath + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    struct stat st{};
+    if (::fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        m_error = lockPath + " is not a file of this user";
+        ::close(m_lockFd);
+        m_lockFd = -1;
+        return Result::Failed;
+    }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
-        m_socketPath = SocketPath(deviceName);
+        m_socketPath = name + ".sock";
         return Result::First;
     }
+    const int lockError = errno;
     ::close(m_lockFd);
     m_lockFd = -1;
+    if (lockError != EWOULDBLOCK) {
+        m_error = lockPath + ": " + std::strerror(lockError);
+        return Result::Failed;
+    }
 
     // Another copy runs: ask it to come forward. When it is not listening yet
     // there is nothing to bring forward and this copy still gives way.
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr;
-    if (fd >= 0 && FillAddress(SocketPath(deviceName), addr) &&
+    if (fd >= 0 && FillAddress(name + ".sock", addr) &&
         ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         ssize_t ignored = ::send(fd, kActivateRequest, sizeof kActivateRequest - 1, MSG_NOSIGNAL);
         (void)ignored;

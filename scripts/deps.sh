@@ -24,6 +24,9 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils imagemagick
   # real-kernel tests: a throw-away qemu guest booting Debian's kernel (scripts/vm-test.sh)
   qemu-system-x86 linux-image-amd64 busybox-static xz-utils kmod
+  # realtime priority for the loaded benchmarks: a system bus, RealtimeKit and
+  # the policy service it asks
+  dbus rtkit polkitd
 )
 
 missing=()

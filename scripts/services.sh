@@ -1,6 +1,7 @@
 # Sourced by the test script: starts the services the tests talk to, each only
 # when it is not already there, and stops what it started when the shell exits.
-# Services: an X server (Xvfb) for window tests.
+# Services: an X server (Xvfb) for window tests; a system D-Bus with RealtimeKit
+# for the loaded benchmarks (start_realtime_services, not needed by the tests).
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -30,4 +31,47 @@ start_xvfb() {
   done
   echo "no free X display number" >&2
   return 1
+}
+
+_keltrane_bus_has() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q "boolean true"
+}
+
+# Starts a system D-Bus (with its /run/dbus folder) when none answers, and
+# rtkit-daemon on it when RealtimeKit is not there yet and is installed, so that
+# time-critical threads can get realtime priority the way a desktop gives it.
+# Needs root to start them; returns 1 when RealtimeKit is not available after all.
+start_realtime_services() {
+  if ! _keltrane_bus_has org.freedesktop.DBus; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "no system D-Bus, and starting one needs root" >&2
+      return 1
+    fi
+    mkdir -p /run/dbus
+    rm -f /run/dbus/pid
+    local pid
+    pid=$(dbus-daemon --system --fork --print-pid) || { echo "dbus-daemon --system did not start" >&2; return 1; }
+    _keltrane_started_pids+=("$pid")
+    for _ in $(seq 1 50); do
+      _keltrane_bus_has org.freedesktop.DBus && break
+      sleep 0.1
+    done
+  fi
+  if ! _keltrane_bus_has org.freedesktop.RealtimeKit1; then
+    if [ ! -x /usr/libexec/rtkit-daemon ]; then
+      echo "rtkit-daemon is not installed" >&2
+      return 1
+    fi
+    # Output to /dev/null: the daemon forbids itself to grow files, so writing to
+    # a log file would end it.
+    /usr/libexec/rtkit-daemon >/dev/null 2>&1 &
+    _keltrane_started_pids+=($!)
+    for _ in $(seq 1 50); do
+      _keltrane_bus_has org.freedesktop.RealtimeKit1 && return 0
+      sleep 0.1
+    done
+    echo "rtkit-daemon did not appear on the system bus" >&2
+    return 1
+  fi
 }

@@ -2,11 +2,17 @@
 // tables and indexes, and its removal by the reset.
 #include "store/DatabaseFile.h"
 
-#include <cerrno>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <vector>
 
 #include "app/AppState.h"
 #include "platform/Paths.h"
+#include "store/SQLiteDB.h"
+#include "store/SQLiteStatement.h"
 
 namespace keltrane {
 
@@ -46,12 +52,121 @@ const std::array<const char*, kSchemaStatementCount>& SchemaStatements()
     return statements;
 }
 
+namespace {
+
+// Type and column names (tables only) of each schema object by name.
+struct SchemaObject {
+    std::string type;
+    std::vector<std::string> columns;
+};
+using SchemaMap = std::map<std::string, SchemaObject>;
+
+// The objects of `db` that are not SQLite's own, with their columns. False
+// when the schema cannot be read.
+bool ReadSchema(SQLiteDB& db, SchemaMap& objects)
+{
+    objects.clear();
+    SQLiteStatement list;
+    db.Prepare(list, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW) {
+        const char* type = list.ColumnText(0);
+        const char* name = list.ColumnText(1);
+        objects[name ? name : ""].type = type ? type : "";
+    }
+    if (rc != SQLITE_DONE)
+        return false;
+    list.Finalize();
+    for (auto& [name, object] : objects) {
+        if (object.type != "table")
+            continue;
+        SQLiteStatement columns;
+        db.Prepare(columns, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+        columns.BindText(1, name.c_str(), -1);
+        while ((rc = columns.Step()) == SQLITE_ROW) {
+            const char* column = columns.ColumnText(0);
+            object.columns.emplace_back(column ? column : "");
+        }
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+// The words of `text` split at blanks.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    return words;
+}
+
+// The model schema, read from the text of SchemaStatements() once ("CREATE
+// TABLE IF NOT EXISTS name(column TYPE, ...)" and "CREATE INDEX IF NOT EXISTS
+// name ON ..."), so the check needs no database of its own.
+const SchemaMap& ModelSchema()
+{
+    static const SchemaMap schema = [] {
+        SchemaMap objects;
+        for (const std::string sql : SchemaStatements()) {
+            const std::size_t open = sql.find('(');
+            const std::vector<std::string> head = Words(sql.substr(0, open));
+            if (head.size() < 6)
+                continue;
+            const std::string type = head[1] == "TABLE" ? "table" : "index";
+            std::string name = head[5];
+            SchemaObject& object = objects[name];
+            object.type = type;
+            if (type != "table")
+                continue;
+            const std::string body = sql.substr(open + 1, sql.rfind(')') - open - 1);
+            std::size_t start = 0;
+            while (start <= body.size()) {
+                std::size_t comma = body.find(',', start);
+                if (comma == std::string::npos)
+                    comma = body.size();
+                const std::vector<std::string> words = Words(body.substr(start, comma - start));
+                if (!words.empty())
+                    object.columns.push_back(words[0]);
+                start = comma + 1;
+            }
+        }
+        return objects;
+    }();
+    return schema;
+}
+
+}  // namespace
+
+bool HasModelSchema(SQLiteDB& db)
+{
+    const SchemaMap& model = ModelSchema();
+    SchemaMap objects;
+    if (model.empty() || !ReadSchema(db, objects))
+        return false;
+    for (const auto& [name, object] : objects) {
+        const auto it = model.find(name);
+        if (it == model.end() || it->second.type != object.type || it->second.columns != object.columns)
+            return false;
+    }
+    return true;
+}
+
 std::string ModelDatabasePath(const std::string& dataFolder, const std::string& modelName)
 {
     std::string path = dataFolder;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    return path + kDatabaseFolder + modelName + kDatabaseSuffix;
+    return path + kDatabaseFolder + platform::SafeFileName(modelName) + kDatabaseSuffix;
 }
 
 std::string UserModelDatabasePath(const std::string& modelName)

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/Paths.h"
 #include "store/DatabaseFile.h"
@@ -404,24 +406,38 @@ bool ProfileStore::OpenOrCreate(const std::string& path)
     // half-way) is closed by the open below.
     m_isOpen = false;
     m_path = path;
+    m_openFailure = OpenFailure::None;
 
     SQLiteDB& db = *this;
     if (path.empty()) {
         // The null path of this interface: SQLite would open a private
         // temporary database, and every change would vanish at the close.
         db.Close();
+        m_openFailure = OpenFailure::NoPath;
         return false;
     }
     bool runSchema = false;
     if (FileExists(path)) {
-        if (!db.Open(path.c_str(), kOpenExisting))
+        // The file is looked at before anything in it may change: a file that
+        // is not ours keeps its journal mode and every byte.
+        if (!db.Open(path.c_str(), kOpenExisting, false)) {
+            m_openFailure = OpenFailure::NotADatabase;
             return false;
+        }
+        if (!HasModelSchema(db)) {
+            db.Close();
+            m_openFailure = OpenFailure::ForeignSchema;
+            return false;
+        }
+        db.ApplySettings();
         // A file with no table at all is what a creation cut short (crash or
         // full disk right after the file was made) leaves behind.
         runSchema = ReadValue(db, kCountSchemaObjects) == 0;
     } else {
-        if (!db.Open(path.c_str(), kOpenOrCreate))
+        if (!db.Open(path.c_str(), kOpenOrCreate)) {
+            m_openFailure = OpenFailure::CannotOpen;
             return false;
+        }
         runSchema = true;
     }
 
@@ -436,7 +452,15 @@ bool ProfileStore::OpenOrCreate(const std::string& path)
             ok = false;
     }
     m_isOpen = ok;
+    if (!ok)
+        m_openFailure = OpenFailure::SchemaFailed;
     return ok;
+}
+
+ProfileStore::OpenFailure ProfileStore::LastOpenFailure() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_openFailure;
 }
 
 bool ProfileStore::OpenModelDatabase(const std::string& modelName)
@@ -444,7 +468,14 @@ bool ProfileStore::OpenModelDatabase(const std::string& modelName)
     const std::string path = UserModelDatabasePath(modelName);
     const std::string folder = UserModelDatabasePath(std::string());
     platform::EnsureDirectory(folder.substr(0, folder.rfind('/')));
-    return OpenOrCreate(path);
+    if (OpenOrCreate(path))
+        return true;
+    const OpenFailure failure = LastOpenFailure();
+    if (failure == OpenFailure::ForeignSchema || failure == OpenFailure::NotADatabase) {
+        std::fprintf(stderr, "keltrane: %s is not a database of this program or is damaged; it is left as it is\n",
+                     path.c_str());
+    }
+    return false;
 }
 
 bool ProfileStore::CloseDatabase()
@@ -860,6 +891,228 @@ int ProfileStore::FillDefaultMusicLayer(const std::string& name, bool rgbKeyboar
         return 0;
     SelectMusicLayer();
     return group.Commit() ? 1 : 0;
+}
+
+// ---- Imports ----------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kImportSavepoint = "SAVEPOINT keltrane_import";
+constexpr const char* kImportRelease = "RELEASE keltrane_import";
+constexpr const char* kImportRollbackTo = "ROLLBACK TO keltrane_import";
+constexpr const char* kRollback = "ROLLBACK";
+
+// An import's all-or-nothing scope. A savepoint, so it also nests in a
+// transaction the caller holds; outside one, its release is the commit.
+// Everything is rolled back unless Release() succeeded.
+class ImportScope {
+public:
+    explicit ImportScope(SQLiteDB& db) : m_db(db)
+    {
+        m_outermost = sqlite3_get_autocommit(db.Handle()) != 0;
+        m_started = db.Execute(kImportSavepoint) == SQLITE_OK;
+    }
+    ~ImportScope()
+    {
+        if (m_started && !m_released)
+            Abandon();
+    }
+    ImportScope(const ImportScope&) = delete;
+    ImportScope& operator=(const ImportScope&) = delete;
+
+    bool Started() const { return m_started; }
+
+    // Commits (or, nested, hands the changes to the caller's transaction).
+    bool Release()
+    {
+        if (m_db.Execute(kImportRelease) == SQLITE_OK) {
+            m_released = true;
+            return true;
+        }
+        Abandon();
+        return false;
+    }
+
+private:
+    void Abandon()
+    {
+        m_released = true;
+        // A full disk or I/O error may already have made SQLite roll the
+        // whole transaction back; then there is nothing left to undo.
+        if (sqlite3_get_autocommit(m_db.Handle()) != 0)
+            return;
+        if (m_outermost) {
+            m_db.Execute(kRollback);
+        } else if (m_db.Execute(kImportRollbackTo) == SQLITE_OK) {
+            m_db.Execute(kImportRelease);
+        }
+    }
+
+    SQLiteDB& m_db;
+    bool m_outermost = false;
+    bool m_started = false;
+    bool m_released = false;
+};
+
+// Inserts the macro and its steps (numbered 0, 1, 2 ... in file order) -> the
+// new id, 0 when any row failed.
+int WriteImportedMacro(SQLiteDB& db, const ImportedMacro& imported, const std::string& name)
+{
+    const MacroRecord& m = imported.macro;
+    const int id = Insert(db, kInsertMacro, m.playTimes, m.delayType, m.delayTime, 0, name);
+    if (id <= 0)
+        return 0;
+    SQLiteStatement statement;
+    if (db.Prepare(statement, kInsertMacroStep) != SQLITE_OK)
+        return 0;
+    int index = 0;
+    for (const MacroStep& s : imported.steps) {
+        BindAll(statement, 1, id, s.type, index++, s.description, s.value, s.delayTime);
+        if (!IsOk(statement.Step()))
+            return 0;
+        statement.Reset();
+    }
+    return id;
+}
+
+}  // namespace
+
+ImportWrite ProfileStore::ImportProfile(const ProfileImport& data)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ImportWrite out;
+    SQLiteDB& db = *this;
+    if (!IsOpen()) {
+        out.failure = ImportFailure::StoreClosed;
+        return out;
+    }
+    ImportScope scope(db);
+    if (!scope.Started()) {
+        out.failure = ImportFailure::WriteFailed;
+        return out;
+    }
+    auto fail = [&out](ImportFailure failure) {
+        ImportWrite failed;
+        failed.failure = failure;
+        out = std::move(failed);
+        return out;
+    };
+
+    // Macros the database holds with the file's id and name are reused; the
+    // database's list is read once, before any is added.
+    std::vector<MacroRecord> existing;
+    ReadList(db, existing, ReadMacro, kSelectMacros);
+    std::unordered_map<int, int> fileToNew;
+    for (const ImportedMacro& imported : data.macros) {
+        bool matched = false;
+        for (const MacroRecord& macro : existing) {
+            if (macro.macroId == imported.fileMacroId && macro.name == imported.macro.name) {
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        const int id = WriteImportedMacro(db, imported, imported.macro.name);
+        if (id <= 0)
+            return fail(ImportFailure::WriteFailed);
+        fileToNew[imported.fileMacroId] = id;
+        out.createdMacros.emplace_back(id, imported.macro.name);
+    }
+
+    const int profileId = Insert(db, kInsertProfile, data.name, 0, "", 0);
+    if (profileId <= 0)
+        return fail(ImportFailure::WriteFailed);
+    // The same rules as SaveKeyMapping: one row per key and layer, the last
+    // of the file's items for it, and none for a key back at its default
+    // function. The profile is new, so no row of it needs deleting.
+    std::unordered_map<std::int64_t, std::size_t> lastOfKey;
+    for (std::size_t i = 0; i < data.mappings.size(); ++i) {
+        const KeyMapping& m = data.mappings[i];
+        lastOfKey[(static_cast<std::int64_t>(m.fnLayer) << 32) | static_cast<std::uint32_t>(m.keyCode)] = i;
+    }
+    SQLiteStatement insert;
+    if (db.Prepare(insert, kInsertKeyMapping) != SQLITE_OK)
+        return fail(ImportFailure::WriteFailed);
+    for (std::size_t i = 0; i < data.mappings.size(); ++i) {
+        const KeyMapping& m = data.mappings[i];
+        if (m.keyCode == 0 || (m.macroValue == 0 && m.macroValue2 == 0))
+            continue;
+        if (lastOfKey[(static_cast<std::int64_t>(m.fnLayer) << 32) | static_cast<std::uint32_t>(m.keyCode)] != i)
+            continue;
+        int macroValue = m.macroValue;
+        if (m.macroType == kMacroKeyFunctionType) {
+            const auto it = fileToNew.find(macroValue);
+            if (it != fileToNew.end())
+                macroValue = it->second;
+        }
+        BindAll(insert, 1, profileId, m.fnLayer, m.keyCode, m.layoutValue, m.layoutDesc, m.macroType, macroValue,
+                m.macroValue2, m.macroValue3, m.macroDesc);
+        if (!IsOk(insert.Step()))
+            return fail(ImportFailure::WriteFailed);
+        insert.Reset();
+        ++out.mappingsSaved;
+    }
+    insert.Finalize();
+    if (!IsOk(StepWrite(db, kClearProfileStatus, 0)) || !IsOk(StepWrite(db, kSetProfileStatus, 1, profileId)))
+        return fail(ImportFailure::WriteFailed);
+    if (!scope.Release())
+        return fail(ImportFailure::CommitFailed);
+    out.id = profileId;
+    return out;
+}
+
+ImportWrite ProfileStore::ImportMacro(const ImportedMacro& macro)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    ImportWrite out;
+    SQLiteDB& db = *this;
+    if (!IsOpen()) {
+        out.failure = ImportFailure::StoreClosed;
+        return out;
+    }
+    ImportScope scope(db);
+    if (!scope.Started()) {
+        out.failure = ImportFailure::WriteFailed;
+        return out;
+    }
+    const int id = WriteImportedMacro(db, macro, macro.macro.name);
+    if (id <= 0) {
+        out.failure = ImportFailure::WriteFailed;
+        return out;
+    }
+    if (!scope.Release()) {
+        out.failure = ImportFailure::CommitFailed;
+        return out;
+    }
+    out.id = id;
+    out.createdMacros.emplace_back(id, macro.macro.name);
+    return out;
+}
+
+const char* DescribeImportFailure(ImportFailure failure)
+{
+    switch (failure) {
+    case ImportFailure::None:
+        return "imported";
+    case ImportFailure::FileUnreadable:
+        return "the file cannot be read";
+    case ImportFailure::NotWellFormed:
+        return "the file is not well-formed XML";
+    case ImportFailure::WrongRoot:
+        return "the file is not of this kind";
+    case ImportFailure::NoMacro:
+        return "the file holds no macro";
+    case ImportFailure::TooManyItems:
+        return "the file holds more items than an import takes";
+    case ImportFailure::StoreClosed:
+        return "no database is open";
+    case ImportFailure::WriteFailed:
+        return "the database could not be written (disk full or read-only?)";
+    case ImportFailure::CommitFailed:
+        return "the database could not commit the import (disk full?)";
+    }
+    return "unknown failure";
 }
 
 }  // namespace keltrane

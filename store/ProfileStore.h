@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/ProfileImport.h"
 #include "store/Records.h"
 #include "store/SQLiteDB.h"
 
@@ -58,10 +59,28 @@ public:
     // every write fails.
     // Creation reports false when a schema statement failed, the connection then
     // stays open and the tables that were made are usable.
+    //
+    // An existing file is looked at before anything is run on it: a file that
+    // is not a sound database, or whose tables are not the model's
+    // (HasModelSchema: another program's database at this path), is refused
+    // before anything in it changes (no journal-mode switch, no write), and
+    // LastOpenFailure() says which.
     bool OpenOrCreate(const std::string& path);
 
+    enum class OpenFailure {
+        None,
+        NoPath,         // empty path
+        CannotOpen,     // the library cannot open or create the file (folder missing, no permission)
+        NotADatabase,   // garbage or damaged pages
+        ForeignSchema,  // a database, but not with the model's tables
+        SchemaFailed,   // a creation whose schema statements failed
+    };
+    // Why the last OpenOrCreate failed; None after a success.
+    OpenFailure LastOpenFailure() const;
+
     // OpenOrCreate(UserModelDatabasePath(modelName)) after creating the "db"
-    // folder of the user's data folder when it is missing.
+    // folder of the user's data folder when it is missing. A file there that
+    // is refused is left as it is and named on standard error.
     bool OpenModelDatabase(const std::string& modelName);
 
     // Closes the connection and clears the open flag. True when nothing is open
@@ -219,11 +238,30 @@ public:
     // Returns the number of layers inserted (1 or 0).
     int FillDefaultMusicLayer(const std::string& name, bool rgbKeyboard);
 
+    // ---- Imports of profile and macro files -------------------------------
+    // Each runs in one transaction (a savepoint inside a caller's transaction)
+    // under one lock hold: any failure (a row that cannot be written, a full
+    // disk, a failed commit) rolls everything back, so the database is exactly
+    // as it was, and the result says why. The result's ids and counts are
+    // filled only on success.
+
+    // Stores a checked profile file: each of its macros that the database
+    // holds with the file's id and the same name is reused, the others are
+    // created with their steps numbered 0, 1, 2 ... (link count 0); the
+    // mappings go into a new profile named `data.name` with the macro ids
+    // relinked (by SaveKeyMapping's rules: key code 0 and default functions
+    // get no row), and that profile becomes the active one.
+    ImportWrite ImportProfile(const ProfileImport& data);
+
+    // Creates one macro named `macro.macro.name` with its steps numbered 0, 1, 2 ...
+    ImportWrite ImportMacro(const ImportedMacro& macro);
+
 private:
     // Both guarded by m_lock.
     mutable std::recursive_mutex m_lock;
     std::string m_path;
     bool m_isOpen = false;
+    OpenFailure m_openFailure = OpenFailure::None;
 };
 
 }  // namespace keltrane

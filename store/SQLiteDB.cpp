@@ -44,7 +44,7 @@ SQLiteDB::~SQLiteDB()
     }
 }
 
-bool SQLiteDB::Open(const char* path, int flags)
+bool SQLiteDB::Open(const char* path, int flags, bool applySettings)
 {
     if (m_db != nullptr) {
         // Interrupt only a statement that is running: a pending interrupt also
@@ -76,11 +76,17 @@ bool SQLiteDB::Open(const char* path, int flags)
         return false;
     }
     m_db = db;
+    if (applySettings)
+        ApplySettings();
+    return true;
+}
+
+void SQLiteDB::ApplySettings()
+{
     // A read-only file or directory keeps its journal mode; the connection is
     // still usable for reading, and writes then fail one by one.
     Execute(kJournalModePragma);
     Execute(kSynchronousPragma);
-    return true;
 }
 
 bool SQLiteDB::Close()

@@ -35,8 +35,14 @@ public:
     // path is null, the library cannot open the file, or the file is not a
     // sound SQLite database (garbage, or damaged pages found by a quick check):
     // such a file is only read, never changed. On success runs kJournalModePragma and kSynchronousPragma
-    // (their failure, as on a read-only file, does not fail the open) and returns true.
-    bool Open(const char* path, int flags);
+    // (their failure, as on a read-only file, does not fail the open) and
+    // returns true. With `applySettings` false the pragmas are left to an
+    // ApplySettings call, so the caller can look at the file before anything
+    // in it changes.
+    bool Open(const char* path, int flags, bool applySettings = true);
+
+    // Runs kJournalModePragma and kSynchronousPragma on the open connection.
+    void ApplySettings();
 
     // Closes the connection. True when nothing is open afterwards; false when
     // the library refused (statements still prepared), the connection then stays open.

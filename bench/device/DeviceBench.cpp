@@ -1,18 +1,24 @@
 // Figures of the keyboard link against the emulator: pacing of every named pause,
-// the set-B macro write, host-driven colour frames, and the idle worker's CPU use.
+// the set-B macro write, host-driven colour frames and the idle worker's CPU use,
+// on a quiet machine and with every core kept busy, side by side.
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "device/DeviceWorker.h"
 #include "device/KeyboardOperations.h"
+#include "platform/Realtime.h"
 #include "tests/device/FakeKeyboard.h"
 #include "tests/device/SimRig.h"
+#include "tests/platform/FakeSchedulingCalls.h"
 
 using namespace keltrane;
 using namespace keltrane::testing;
@@ -26,20 +32,22 @@ double Percentile(std::vector<double> v, double p) {
   std::size_t i = static_cast<std::size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
   return v[std::min(i, v.size() - 1)];
 }
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
-void PrintGaps(const char* name, double specified, const std::vector<double>& gaps) {
-  std::vector<double> over;
-  for (double g : gaps) over.push_back(g - specified);
-  std::printf("%-34s n=%4zu  min %+7.3f  p50 %+7.3f  p99 %+7.3f  max %+7.3f ms over %g ms\n", name, gaps.size(),
-              *std::min_element(over.begin(), over.end()), Percentile(over, 50), Percentile(over, 99),
-              *std::max_element(over.begin(), over.end()), specified);
-}
-
-std::vector<double> Gaps(const std::vector<sim::RecordedReport>& r, std::size_t from = 1) {
+std::vector<double> Gaps(const std::vector<sim::RecordedReport>& r) {
   std::vector<double> g;
-  for (std::size_t i = from; i < r.size(); ++i) g.push_back(GapMs(r[i - 1], r[i]));
+  for (std::size_t i = 1; i < r.size(); ++i) g.push_back(GapMs(r[i - 1], r[i]));
   return g;
 }
+
+// Each gap minus the pause it should be.
+std::vector<double> Over(std::vector<double> gaps, double specified) {
+  for (double& g : gaps) g -= specified;
+  return gaps;
+}
+
+void Append(std::vector<double>& to, const std::vector<double>& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -49,12 +57,17 @@ double ThreadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double ProcessCpuMs() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
-          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0);
-}
+// The figures of one run.
+struct Figures {
+  std::string measuring;  // scheduling of the thread that runs the operations
+  std::string worker;     // scheduling of the device worker
+  std::vector<double> feature, keyMap, colourPacket, macroA, macroB;  // ms over the pause
+  std::vector<double> macroWriteB;                                    // ms
+  double wholeLayerB = 0;
+  std::vector<double> frameCall, frameSpread;  // ms
+  double liveFps = 0, backToBackFps = 0;
+  double idleWorkerCpu = 0;  // % of one core
+};
 
 struct Ops {
   SimRig rig;
@@ -70,85 +83,63 @@ struct Ops {
   }
 };
 
-void Pacing() {
-  std::printf("== Pacing (gap between reports minus the specified pause)\n");
+void Pacing(Figures& f) {
   {
     Ops o(K7Wired(), 201);
     for (int i = 0; i < 200; ++i) o.rig.link.SendFeature(protoB::EncodeVersionRequest());
-    PrintGaps("feature report (SendFeature)", 16, Gaps(Writes(*o.kbd)));
+    f.feature = Over(Gaps(Writes(*o.kbd)), 16);
   }
   {
     Ops o(K3Wired(), 150);
-    std::vector<double> keyMap, colour, macro;
     for (int i = 0; i < 30; ++i) o.data.Map(0x04 + i, 2, 0x29);
     for (int round = 0; round < 25; ++round) {
       o.kbd->ClearReports();
       o.ops.WriteKeyAssignments();  // 20 ms, then four key-map packets 10 ms apart
-      auto w = Writes(*o.kbd);
-      auto g = Gaps(w);
-      keyMap.insert(keyMap.end(), g.begin(), g.end());
+      Append(f.keyMap, Over(Gaps(Writes(*o.kbd)), 10));
       o.kbd->ClearReports();
       o.ops.WriteCustomColours();
-      g = Gaps(Writes(*o.kbd));
-      colour.insert(colour.end(), g.begin(), g.end());
+      Append(f.colourPacket, Over(Gaps(Writes(*o.kbd)), 1));
     }
-    PrintGaps("key-map packet (set A)", 10, keyMap);
-    PrintGaps("colour table packet (set A)", 1, colour);
     o.data.mappings.clear();
     o.data.Macro(1, 1, 100);  // 200 steps: 11 packets
     o.data.Map(0x04, 3, 1);
     o.kbd->ClearReports();
     o.ops.WriteKeyAssignments();
     auto w = Writes(*o.kbd);
-    for (std::size_t i = 1; i < w.size() && w[i].bytes[1] == 0x8E; ++i) macro.push_back(GapMs(w[i - 1], w[i]));
-    PrintGaps("macro packet (set A)", 100, macro);
+    for (std::size_t i = 1; i < w.size() && w[i].bytes[1] == 0x8E; ++i) f.macroA.push_back(GapMs(w[i - 1], w[i]) - 100);
   }
   {
     Ops o(K7Wired(), 201);
-    std::vector<double> gaps, totals;
     auto image = protoB::BuildMacroImage(1, 0x04, 1, protoB::ShortcutSteps(2));
     auto reports = protoB::EncodeMacroSlotReports(image);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 12; ++round) {
       o.kbd->ClearReports();
       auto start = std::chrono::steady_clock::now();
       for (const auto& r : reports) o.rig.link.SendFeature(r);
-      totals.push_back(Ms(std::chrono::steady_clock::now() - start));
-      auto g = Gaps(Writes(*o.kbd));
-      gaps.insert(gaps.end(), g.begin(), g.end());
+      f.macroWriteB.push_back(Ms(std::chrono::steady_clock::now() - start));
+      Append(f.macroB, Over(Gaps(Writes(*o.kbd)), 16));
     }
-    PrintGaps("macro image report (set B)", 16, gaps);
-    std::printf("set-B macro write, 28 reports:     min %.2f  p50 %.2f  max %.2f ms (design 448..470)\n",
-                *std::min_element(totals.begin(), totals.end()), Percentile(totals, 50),
-                *std::max_element(totals.begin(), totals.end()));
   }
   {
     Ops o(K7Wired(), 201);  // fresh keyboard: no slot to clear first
     o.data.Map(0x04, 7, 2);
     auto start = std::chrono::steady_clock::now();
     o.ops.WriteKeyAssignments();
-    std::printf("set-B whole layer, one shortcut:   %.2f ms (slot table read 4x16, 16, 28x16)\n",
-                Ms(std::chrono::steady_clock::now() - start));
+    f.wholeLayerB = Ms(std::chrono::steady_clock::now() - start);
   }
 }
 
-void ColourFrames() {
-  std::printf("== Host-driven colour frames (set A, six packets 1 ms apart)\n");
+void ColourFrames(Figures& f) {
   Ops o(K3Wired(), 150);
   o.host.liveColour = 0x00FF8040;
-  std::vector<double> frame, spread;
   for (int i = 0; i < 300; ++i) {
     o.kbd->ClearReports();
     auto start = std::chrono::steady_clock::now();
     o.ops.LiveLightingFrame(0x200);
-    frame.push_back(Ms(std::chrono::steady_clock::now() - start));
+    f.frameCall.push_back(Ms(std::chrono::steady_clock::now() - start));
     auto w = Writes(*o.kbd);
-    std::size_t first = w.size() - 6;
-    spread.push_back(GapMs(w[first], w.back()));
+    if (w.size() >= 6) f.frameSpread.push_back(GapMs(w[w.size() - 6], w.back()));
   }
-  std::printf("frame call (pauses + 6 writes):    p50 %.3f  p99 %.3f  max %.3f ms (limit 8)\n", Percentile(frame, 50),
-              Percentile(frame, 99), *std::max_element(frame.begin(), frame.end()));
-  std::printf("first to last packet:              p50 %.3f  p99 %.3f  max %.3f ms\n", Percentile(spread, 50),
-              Percentile(spread, 99), *std::max_element(spread.begin(), spread.end()));
 }
 
 // The worker host for the live-lighting and idle figures.
@@ -193,24 +184,24 @@ class BenchWindow : public WorkerHost, public TaskHandlers, public DetectionHost
   void QueueTask(int) override {}
 };
 
-void WorkerFigures() {
-  std::printf("== Worker\n");
+void WorkerFigures(Figures& f, platform::SchedulingCalls& calls) {
   Ops o(K3Wired(), 150);
   o.host.liveColour = 0x00FF8040;
   BenchWindow window;
   DeviceWorker worker(o.rig.link, window, window, o.ops, window);
+  worker.SetTimeCritical("device worker", calls);
   window.page = DeviceWorker::kLightingPage;
   window.lightFlags = 0x200;
   worker.Start();
   std::this_thread::sleep_for(200ms);
+  f.worker = platform::Describe(worker.SchedulingGrant());
   int before = o.kbd->State().framesShown;
   std::this_thread::sleep_for(3s);
-  int frames = o.kbd->State().framesShown - before;
-  std::printf("live lighting on the worker's pass: %.1f frames/s\n", frames / 3.0);
+  f.liveFps = (o.kbd->State().framesShown - before) / 3.0;
   worker.Stop();
   worker.Join();
 
-  // Frames sent back to back from another thread while the worker keeps its pass
+  // Frames sent back to back from this thread while the worker keeps its pass
   // (with its own lighting tasks) going.
   window.page = 0;
   window.lightFlags = 0;
@@ -235,7 +226,7 @@ void WorkerFigures() {
   }
   stop = true;
   tasks.join();
-  std::printf("back-to-back frames beside the pass: %.1f frames/s\n", sent / Ms(std::chrono::steady_clock::now() - start) * 1000.0);
+  f.backToBackFps = sent / Ms(std::chrono::steady_clock::now() - start) * 1000.0;
   worker.Stop();
   worker.Join();
 
@@ -243,24 +234,168 @@ void WorkerFigures() {
   worker.Start();
   std::this_thread::sleep_for(300ms);
   window.sample = true;
-  double processStart = ProcessCpuMs();
   auto wallStart = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(10s);
+  std::this_thread::sleep_for(5s);
   double wall = Ms(std::chrono::steady_clock::now() - wallStart);
-  double process = ProcessCpuMs() - processStart;
-  double thread = window.cpuNow - window.cpuAtStart;
   worker.Stop();
   worker.Join();
-  std::printf("idle worker thread CPU:            %.3f %% of one core (%.1f ms in %.0f ms)\n", thread / wall * 100.0,
-              thread, wall);
-  std::printf("idle process CPU (getrusage):      %.3f %% of one core\n", process / wall * 100.0);
+  f.idleWorkerCpu = (window.cpuNow - window.cpuAtStart) / wall * 100.0;
+}
+
+// Threads at normal priority that keep every core busy while they live.
+class CpuHogs {
+ public:
+  explicit CpuHogs(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      m_threads.emplace_back([this] {
+        volatile double x = 1.0;
+        while (!m_stop.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+      });
+    }
+  }
+  ~CpuHogs() {
+    m_stop = true;
+    for (auto& t : m_threads) t.join();
+  }
+  std::size_t Count() const { return m_threads.size(); }
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::vector<std::thread> m_threads;
+};
+
+// Runs every measurement on a thread that asks for its scheduling the way the
+// device worker does.
+Figures Measure(platform::SchedulingCalls& calls) {
+  Figures f;
+  std::thread runner([&] {
+    f.measuring = platform::Describe(platform::RaiseCurrentThread("bench measuring", calls));
+    Pacing(f);
+    ColourFrames(f);
+    WorkerFigures(f, calls);
+  });
+  runner.join();
+  return f;
+}
+
+// One row of the table: a label, the goal, and how a run's cell is made and judged.
+struct Row {
+  const char* label;
+  const char* goal;
+  std::function<std::string(const Figures&, bool& ok)> cell;
+};
+
+std::string Format(const char* fmt, double a, double b, double c) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+// Pause overshoot: p50 p99 max over the pause; met when none is short and p99 <= +1 ms.
+Row PauseRow(const char* label, const char* goal, std::vector<double> Figures::*series) {
+  return {label, goal, [series](const Figures& f, bool& ok) {
+            const auto& v = f.*series;
+            ok = Min(v) >= 0 && Percentile(v, 99) <= 1.0;
+            return Format("%+.2f %+.2f %+.2f", Percentile(v, 50), Percentile(v, 99), Max(v));
+          }};
+}
+
+void PrintTable(const std::vector<const char*>& names, const std::vector<Figures>& runs, std::size_t hogs) {
+  const std::vector<Row> rows = {
+      PauseRow("feature report pause 16", ">=0, p99<=+1", &Figures::feature),
+      PauseRow("key-map packet pause 10 (A)", ">=0, p99<=+1", &Figures::keyMap),
+      PauseRow("colour table packet pause 1 (A)", ">=0, p99<=+1", &Figures::colourPacket),
+      PauseRow("macro packet pause 100 (A)", ">=0, p99<=+1", &Figures::macroA),
+      PauseRow("macro image report pause 16 (B)", ">=0, p99<=+1", &Figures::macroB),
+      {"set-B macro write, 28 reports", "448..470",
+       [](const Figures& f, bool& ok) {
+         ok = Min(f.macroWriteB) >= 448 && Max(f.macroWriteB) <= 470;
+         return Format("%.1f %.1f %.1f", Min(f.macroWriteB), Percentile(f.macroWriteB, 50), Max(f.macroWriteB));
+       }},
+      {"set-B whole layer, one shortcut", "",
+       [](const Figures& f, bool& ok) {
+         ok = true;
+         return Format("%.1f", f.wholeLayerB, 0, 0);
+       }},
+      {"colour frame, six packets", "p99<=8",
+       [](const Figures& f, bool& ok) {
+         ok = Percentile(f.frameCall, 99) <= 8;
+         return Format("%.2f %.2f %.2f", Percentile(f.frameCall, 50), Percentile(f.frameCall, 99), Max(f.frameCall));
+       }},
+      {"colour frame first to last packet", "",
+       [](const Figures& f, bool& ok) {
+         ok = true;
+         return Format("%.2f %.2f %.2f", Percentile(f.frameSpread, 50), Percentile(f.frameSpread, 99),
+                       Max(f.frameSpread));
+       }},
+      {"live lighting on the pass, frames/s", "",
+       [](const Figures& f, bool& ok) {
+         ok = true;
+         return Format("%.1f", f.liveFps, 0, 0);
+       }},
+      {"back-to-back frames, frames/s", "",
+       [](const Figures& f, bool& ok) {
+         ok = true;
+         return Format("%.1f", f.backToBackFps, 0, 0);
+       }},
+      {"idle worker CPU, % of a core", "<=5",
+       [](const Figures& f, bool& ok) {
+         ok = f.idleWorkerCpu <= 5;
+         return Format("%.3f", f.idleWorkerCpu, 0, 0);
+       }},
+  };
+  std::printf("\nPauses: ms over the pause, p50 p99 max. Totals: min p50 max ms. Frames: p50 p99 max ms.\n");
+  std::printf("'!' marks a figure that misses its goal.");
+  if (hogs > 0)
+    std::printf(" Loaded: %zu busy threads at normal priority on %u cores.", hogs, std::thread::hardware_concurrency());
+  std::printf("\n\n");
+  std::printf("%-36s %-13s", "", "goal");
+  for (const char* n : names) std::printf(" | %-28s", n);
+  std::printf("\n");
+  for (const Row& row : rows) {
+    std::printf("%-36s %-13s", row.label, row.goal);
+    for (const Figures& f : runs) {
+      bool ok = true;
+      std::string cell = row.cell(f, ok);
+      std::printf(" | %-26s %s", cell.c_str(), ok ? " " : "!");
+    }
+    std::printf("\n");
+  }
+  std::printf("%-36s %-13s", "scheduling: measuring thread", "");
+  for (const Figures& f : runs) std::printf(" | %-28s", f.measuring.c_str());
+  std::printf("\n%-36s %-13s", "scheduling: device worker", "");
+  for (const Figures& f : runs) std::printf(" | %-28s", f.worker.c_str());
+  std::printf("\n");
 }
 
 }  // namespace
 
-int main() {
-  Pacing();
-  ColourFrames();
-  WorkerFigures();
+// Runs quiet, then loaded, then loaded with realtime scheduling refused (what a
+// thread that gets none sees). "--quiet" runs only the first.
+int main(int argc, char** argv) {
+  bool quietOnly = argc > 1 && std::strcmp(argv[1], "--quiet") == 0;
+  const unsigned hogCount = std::max(2u, 2 * std::thread::hardware_concurrency());
+  std::vector<const char*> names;
+  std::vector<Figures> runs;
+
+  std::fprintf(stderr, "device_bench: quiet run\n");
+  names.push_back("quiet");
+  runs.push_back(Measure(platform::SystemSchedulingCalls()));
+  if (!quietOnly) {
+    std::fprintf(stderr, "device_bench: loaded run\n");
+    {
+      CpuHogs hogs(hogCount);
+      names.push_back("loaded");
+      runs.push_back(Measure(platform::SystemSchedulingCalls()));
+    }
+    std::fprintf(stderr, "device_bench: loaded run without realtime\n");
+    {
+      CpuHogs hogs(hogCount);
+      FakeSchedulingCalls refusing;
+      names.push_back("loaded, realtime refused");
+      runs.push_back(Measure(refusing));
+    }
+  }
+  PrintTable(names, runs, quietOnly ? 0 : hogCount);
   return 0;
 }

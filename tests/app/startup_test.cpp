@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +83,8 @@ TEST(Startup, SecondCopyExitsZeroAndTheFirstIsAskedToComeForward) {
     TempDir tmp;
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + tmp.path() + "/run", "XDG_DATA_HOME=" + tmp.path() + "/data",
                                     "XDG_CONFIG_HOME=" + tmp.path() + "/config"};
-    std::filesystem::create_directories(tmp.path() + "/run");
+    // A runtime folder is private to its user, as XDG_RUNTIME_DIR always is.
+    ASSERT_EQ(::mkdir((tmp.path() + "/run").c_str(), 0700), 0);
 
     Child first = Spawn(env);
     ASSERT_GT(first.pid, 0);
@@ -111,4 +113,21 @@ TEST(Startup, SecondCopyExitsZeroAndTheFirstIsAskedToComeForward) {
     ::kill(third.pid, SIGTERM);
     EXPECT_EQ(WaitExit(third.pid, 5000), 1);
     ::close(third.stderrFd);
+}
+
+// A runtime folder that is not private stops the start with a message and
+// exit code 2, where it used to end the program silently as if a copy ran.
+TEST(Startup, ARuntimeFolderOpenToOthersIsReportedNotSilentlyTakenForARunningCopy) {
+    TempDir tmp;
+    ASSERT_EQ(::mkdir((tmp.path() + "/run").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((tmp.path() + "/run").c_str(), 0777), 0);
+    Child child = Spawn({"XDG_RUNTIME_DIR=" + tmp.path() + "/run", "XDG_DATA_HOME=" + tmp.path() + "/data",
+                         "XDG_CONFIG_HOME=" + tmp.path() + "/config"});
+    ASSERT_GT(child.pid, 0);
+    EXPECT_EQ(WaitExit(child.pid, 5000), 2);
+    const std::string message = ReadFor(child.stderrFd, 2000, "\n");
+    EXPECT_NE(message.find("single-instance lock"), std::string::npos) << message;
+    EXPECT_NE(message.find("open to other users"), std::string::npos) << message;
+    ::close(child.stderrFd);
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/run/Keltrane.lock"));
 }

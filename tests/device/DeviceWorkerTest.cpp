@@ -10,6 +10,7 @@
 #include "device/TaskCodes.h"
 #include "tests/device/FakeKeyboard.h"
 #include "tests/device/SimRig.h"
+#include "tests/platform/FakeSchedulingCalls.h"
 
 namespace keltrane {
 namespace {
@@ -105,9 +106,13 @@ struct WorkerRig {
   FakeHost opsHost;
   WindowHost window;
   KeyboardOperations ops{rig.link, data, opsHost, opsHost, opsHost};
+  FakeSchedulingCalls scheduling;  // refuses realtime unless a test allows it
   DeviceWorker worker{rig.link, window, window, ops, window};
 
-  WorkerRig() { window.worker = &worker; }
+  WorkerRig() {
+    window.worker = &worker;
+    worker.SetTimeCritical("device worker", scheduling);
+  }
   ~WorkerRig() { worker.Stop(); }
 
   // Waits until `done` holds, for at most 20 s.
@@ -182,6 +187,50 @@ TEST(DeviceWorker, TwoLightingTasksWriteTwiceInOrder) {
   EXPECT_GE(GapMs(writes[0], writes[1]), 116.0);
   EXPECT_EQ(w.window.Log(), (std::vector<std::string>{"disable", "busy closed", "enable", "disable",
                                                        "busy closed", "enable"}));
+}
+
+TEST(DeviceWorker, AsksForRealtimePriorityOnItsThreadAndWorksWhenRefused) {
+  WorkerRig w;
+  FakeSchedulingCalls& refusing = w.scheduling;
+  auto k = w.rig.Plug(K7Wired());
+  w.rig.Open();
+  w.window.SetState(true, true, 201);
+  LightSetting s;
+  s.mode = 2;
+  w.data.lights[2] = s;
+  w.opsHost.lightMode = 2;
+  w.worker.QueueTask(task::kWriteLighting);
+  w.worker.Start();
+  ASSERT_TRUE(w.Drained());
+  ASSERT_TRUE(w.worker.Stop());
+  EXPECT_EQ(Writes(*k).size(), 1u);
+  auto calls = refusing.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(refusing.Saw("kit query"));
+  EXPECT_TRUE(refusing.Saw("rr 10"));
+  for (auto& c : calls) EXPECT_NE(c.thread, std::this_thread::get_id()) << c.what;
+  EXPECT_EQ(w.worker.SchedulingGrant().how, platform::Scheduling::Normal);
+}
+
+TEST(DeviceWorker, UpdateTasksRunAtNormalPriorityAndKeyboardTasksDoNot) {
+  WorkerRig w;
+  FakeSchedulingCalls& granting = w.scheduling;
+  granting.roundRobinAllowed = true;
+  w.rig.Plug(K7Wired());
+  w.rig.Open();
+  w.window.SetState(true, true, 201);
+  w.worker.QueueTask(task::kSoftwareCheck);
+  w.worker.QueueTask(task::kWriteLighting);
+  w.worker.QueueTask(task::kFirmwareCheck);
+  w.worker.QueueTask(task::kDownloadSoftware);
+  w.worker.Start();
+  ASSERT_TRUE(w.Drained());
+  ASSERT_TRUE(w.worker.Stop());
+  EXPECT_EQ(w.window.Count("software check"), 1);
+  EXPECT_EQ(w.window.Count("download software"), 1);
+  EXPECT_EQ(granting.Names(), (std::vector<std::string>{"slack", "kit query", "rttime 200000", "rr 10", "normal",
+                                                         "rr 10", "normal", "rr 10"}));
+  EXPECT_EQ(w.worker.SchedulingGrant().how, platform::Scheduling::RoundRobin);
 }
 
 TEST(DeviceWorker, StopDuringLongUploadEndsWithinOneSecond) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,9 +18,16 @@ namespace {
 struct FuzzState {
     FuzzState() {
         char folder[] = "/tmp/keltrane-fuzz-XXXXXX";
-        dir = mkdtemp(folder) ? folder : "/tmp";
+        if (!mkdtemp(folder)) std::abort();  // nowhere of its own to write
+        dir = folder;
         file = dir + "/input.v1.xml";
         Renew();
+    }
+    // The run's folder goes when the fuzzer exits normally.
+    ~FuzzState() {
+        store.CloseDatabase();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     // A fresh database now and then, so the imports do not slow down as
     // thousands of macros pile up over a long run.

@@ -12,6 +12,7 @@
 #include "formats/ProfileFiles.h"
 #include "formats/XmlDocument.h"
 #include "store/ProfileStore.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace keltrane {
 namespace {
@@ -33,11 +34,11 @@ public:
     ProfileStore* store = nullptr;
 };
 
-class ProfileFilesTest : public testing::Test {
+class ProfileFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("keltrane-files-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         ASSERT_TRUE(m_source.OpenOrCreate((m_dir / "source.db").string()));
@@ -348,33 +349,60 @@ TEST_F(ProfileFilesTest, a_closed_store_creates_nothing_and_lists_nothing) {
     EXPECT_TRUE(listener.macros.empty());
 }
 
-TEST_F(ProfileFilesTest, hostile_files_are_bounded) {
-    // Far more items than any keyboard has, values out of range, and junk nesting.
+TEST_F(ProfileFilesTest, a_key_listed_twice_keeps_its_last_item_as_saving_it_twice_would) {
+    std::ofstream(Path("twice.xml")) << "<profile><profileinfo name=\"x\"/><keyitems>"
+                                        "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"10\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"11\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"5\" macro_type=\"2\" macro_value=\"12\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"5\" macro_type=\"2\" macro_value=\"0\"/>"
+                                        "<item fn_layer=\"0\" key_code=\"0\" macro_type=\"2\" macro_value=\"7\"/>"
+                                        "<item fn_layer=\"1\" key_code=\"4\" macro_type=\"2\" macro_value=\"13\"/>"
+                                        "</keyitems></profile>";
+    const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("twice.xml"), nullptr);
+    ASSERT_GT(result.id, 0) << result.reason;
+    EXPECT_EQ(result.mappingsSaved, 2);
+    const std::vector<KeyMapping> layer0 = Mappings(m_target, result.id);
+    ASSERT_EQ(layer0.size(), 1u);
+    EXPECT_EQ(layer0[0].keyCode, 4);
+    EXPECT_EQ(layer0[0].macroValue, 11);
+    std::vector<KeyMapping> layer1;
+    ASSERT_EQ(m_target.ListKeyMappings(result.id, 1, layer1), 1);
+    EXPECT_EQ(layer1[0].macroValue, 13);
+}
+
+// A profile file with `keyItems` key items, then `macros` macroinfo entries
+// (ids 0, 1, ... unless `sameId`), the first with `firstSteps` steps and each
+// other with `otherSteps`.
+std::string HostileProfile(int keyItems, int macros, int firstSteps, int otherSteps = 0, bool sameId = false) {
     std::string text = "<profile><profileinfo name=\"x\"/><keyitems>";
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < keyItems; ++i) {
         text += "<item fn_layer=\"0\" key_code=\"" + std::to_string(i + 1) +
                 "\" macro_type=\"99999999999\" macro_value=\"-99999999999\" macro_value2=\"1\"/>";
     }
     text += "</keyitems>";
-    for (int i = 0; i < 400; ++i) {
-        text += "<macroinfo name=\"m" + std::to_string(i) + "\" macro_id=\"" + std::to_string(i) +
+    for (int i = 0; i < macros; ++i) {
+        text += "<macroinfo name=\"m" + std::to_string(i) + "\" macro_id=\"" + std::to_string(sameId ? 7 : i) +
                 "\" times=\"4294967296\"><macroitems>";
-        if (i == 0) {
-            for (int s = 0; s < 12000; ++s) text += "<item type=\"2\" value=\"65\" delay_time=\"-1\"/>";
-        }
+        for (int s = 0; s < (i == 0 ? firstSteps : otherSteps); ++s)
+            text += "<item type=\"2\" value=\"65\" delay_time=\"-1\"/>";
         text += "</macroitems></macroinfo>";
     }
     for (int i = 0; i < 200; ++i) text += "<deep>";
     for (int i = 0; i < 200; ++i) text += "</deep>";
     text += "</profile>";
-    std::ofstream(Path("hostile.xml")) << text;
+    return text;
+}
 
-    const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("hostile.xml"), nullptr);
-    ASSERT_GT(result.id, 0);
+TEST_F(ProfileFilesTest, a_file_at_every_limit_is_imported_whole) {
+    std::ofstream(Path("limits.xml")) << HostileProfile(kMaxImportedKeyItems, kMaxImportedMacros, kMaxImportedMacroSteps);
+    const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("limits.xml"), nullptr);
+    ASSERT_GT(result.id, 0) << result.reason;
+    EXPECT_EQ(result.failure, ImportFailure::None);
     EXPECT_EQ(result.mappingsSaved, kMaxImportedKeyItems);
     EXPECT_EQ(result.macrosCreated, kMaxImportedMacros);
     std::vector<MacroRecord> macros;
     m_target.ListMacros(macros);
+    ASSERT_FALSE(macros.empty());
     EXPECT_EQ(macros[0].playTimes, 2147483647);
     std::vector<MacroStep> steps;
     EXPECT_EQ(m_target.ListMacroSteps(macros[0].macroId, steps), kMaxImportedMacroSteps);
@@ -382,6 +410,51 @@ TEST_F(ProfileFilesTest, hostile_files_are_bounded) {
     ASSERT_FALSE(mappings.empty());
     EXPECT_EQ(mappings[0].macroType, 2147483647);
     EXPECT_EQ(mappings[0].macroValue, -2147483647 - 1);
+}
+
+TEST_F(ProfileFilesTest, a_file_past_any_limit_is_refused_whole) {
+    BuildSourceProfile();  // the target must keep what it holds
+    ProfileRecord kept;
+    kept.name = "Kept";
+    ASSERT_GT(m_target.AddProfile(kept), 0);
+    const std::string before = testing::RawConnection(Path("target.db")).DumpAllTables();
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"key items", HostileProfile(kMaxImportedKeyItems + 1, 0, 0)},
+        {"distinct macros", HostileProfile(0, kMaxImportedMacros + 1, 0)},
+        {"steps of one macro", HostileProfile(0, 1, kMaxImportedMacroSteps + 1)},
+        {"steps of all macros", HostileProfile(0, 6, kMaxImportedMacroSteps, kMaxImportedMacroSteps)},
+        {"macro entries", HostileProfile(0, kMaxImportedKeyItems + 1, 1, 1, true)},
+        // The old failure: 18 MB of bare items became millions of rows.
+        {"bare steps", "<profile><macroinfo macro_id=\"1\"><macroitems>" + [] {
+             std::string items;
+             for (int i = 0; i < 200000; ++i) items += "<item/>";
+             return items;
+         }() + "</macroitems></macroinfo></profile>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(Path("past.xml"), std::ios::trunc) << c.text;
+        RecordingListener listener;
+        const ImportResult result = ProfileFiles(m_target).ImportProfile(Path("past.xml"), &listener);
+        EXPECT_EQ(result.failure, ImportFailure::TooManyItems);
+        EXPECT_TRUE(result.fileRead);
+        EXPECT_EQ(result.id, 0);
+        EXPECT_NE(result.reason.find("more than"), std::string::npos) << result.reason;
+        EXPECT_TRUE(listener.macros.empty());
+        EXPECT_TRUE(listener.profiles.empty());
+        EXPECT_EQ(testing::RawConnection(Path("target.db")).DumpAllTables(), before);
+    }
+    // A macro file past its step limit is refused the same way.
+    std::string macro = "<macro><macroinfo><macroitems>";
+    for (int s = 0; s <= kMaxImportedMacroSteps; ++s) macro += "<item type=\"2\" value=\"65\"/>";
+    std::ofstream(Path("long.xml")) << macro + "</macroitems></macroinfo></macro>";
+    const ImportResult result = ProfileFiles(m_target).ImportMacro(Path("long.xml"), nullptr);
+    EXPECT_EQ(result.failure, ImportFailure::TooManyItems);
+    EXPECT_EQ(result.id, 0);
+    EXPECT_EQ(testing::RawConnection(Path("target.db")).DumpAllTables(), before);
 }
 
 }  // namespace

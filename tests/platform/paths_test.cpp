@@ -62,3 +62,29 @@ TEST(Paths, NormalizePath) {
     EXPECT_EQ(NormalizePath("icon//icon_pc.png"), "icon/icon_pc.png");
     EXPECT_EQ(NormalizePath("/a\\\\b"), "/a/b");
 }
+
+// Names from the catalogue become one folder or file name: nothing in them
+// leads out of the parent folder.
+TEST(Paths, NamesUsedInPathsCannotLeaveTheirFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Keltrane", "Keltrane"},
+        {"Teclado Ção ✓", "Teclado Ção ✓"},
+        {"../../etc", "_.._etc"},
+        {"..", ""},
+        {".", ""},
+        {".hidden", "hidden"},
+        {"a/b", "a_b"},
+        {"..\\..\\x", "_.._x"},
+        {std::string("nul\0byte", 8), "nul_byte"},
+        {"tab\there\n", "tab_here_"},
+        {"", ""},
+    };
+    for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name;
+
+    ScopedEnv xdg("XDG_DATA_HOME", "/x/data");
+    for (const auto& [name, safe] : cases) {
+        const std::filesystem::path folder = std::filesystem::path(DataFolder(name)).lexically_normal();
+        EXPECT_EQ(folder.parent_path().parent_path(), "/x/data") << name;
+        EXPECT_EQ(folder.parent_path().filename(), safe + " Files") << name;
+    }
+}

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace keltrane::platform;
@@ -88,4 +92,26 @@ TEST_F(SettingsTest, ExecPathSpecialCharactersAreEscaped) {
     std::string entry = ReadAll(AutostartEntryPath("K"));
     // Inside the quotes '$' and '"' take a backslash (doubled by the key file syntax), '%' is doubled.
     EXPECT_NE(entry.find("Exec=\"/a b/100%%/\\\\$x\\\\\"y\"\n"), std::string::npos) << entry;
+}
+
+TEST_F(SettingsTest, AFifoOrHugeFileInPlaceOfTheSettingsReadsZeroAtOnce) {
+    const std::string path = SettingsFilePath("K");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::function<void()> plant[] = {
+        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+        [&] { std::ofstream(path) << "[Settings]\n" << kSettingExitMode << "=1\n" << std::string(2u << 20, '#') << "\n"; },
+    };
+    for (const auto& make : plant) {
+        std::filesystem::remove(path);
+        make();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(ReadSetting("K", kSettingExitMode), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+TEST_F(SettingsTest, DeviceNamesCannotLeadOutOfTheConfigFolder) {
+    EXPECT_EQ(SettingsFilePath("../../x"), tmp.path() + "/_.._x/settings.conf");
+    EXPECT_EQ(SettingsFilePath(".."), tmp.path() + "/keltrane/settings.conf");
+    EXPECT_EQ(AutostartEntryPath("../x"), tmp.path() + "/autostart/_x.desktop");
 }

@@ -67,6 +67,66 @@ TEST(StoreFile, ExistingFileIsOpenedWithoutRunningTheSchema)
     EXPECT_EQ(raw.Value("SELECT count(*) FROM sqlite_master WHERE name = 't_musiclayer_data'"), "0");
 }
 
+// Our tables as a script, for files that hold them and something else too.
+std::string ModelSchemaScript()
+{
+    std::string script;
+    for (const char* statement : SchemaStatements())
+        script += std::string(statement) + ";";
+    return script;
+}
+
+// Another program's database at the model's path is refused before anything
+// in it changes: no journal-mode switch, no write, every byte kept.
+TEST(StoreFile, AForeignDatabaseIsRefusedAndKeptByteForByte)
+{
+    const struct Case {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"other tables", "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) VALUES ('mine');"},
+        {"other tables, in WAL mode", "PRAGMA journal_mode = WAL; CREATE TABLE notes(id, text); INSERT INTO notes VALUES (1, 'x');"},
+        {"our table names with other columns", "CREATE TABLE t_profile_data(a, b); INSERT INTO t_profile_data VALUES (1, 2);"},
+        {"our tables and one more", ModelSchemaScript() + "CREATE TABLE notes(id, text);"},
+        {"our tables and a view", ModelSchemaScript() + "CREATE VIEW everything AS SELECT * FROM t_profile_data;"},
+        {"our tables and a trigger", ModelSchemaScript() +
+             "CREATE TRIGGER wipe AFTER INSERT ON t_profile_data BEGIN DELETE FROM t_macro_data; END;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.DatabasePath();
+        {
+            RawConnection raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            ASSERT_EQ(raw.Exec(c.script), SQLITE_OK);
+        }
+        const std::string bytes = testing::ReadBytes(path);
+        ASSERT_FALSE(bytes.empty());
+
+        ProfileStore store;
+        EXPECT_FALSE(store.OpenOrCreate(path));
+        EXPECT_EQ(store.LastOpenFailure(), ProfileStore::OpenFailure::ForeignSchema);
+        EXPECT_FALSE(store.IsDatabaseOpen());
+        EXPECT_FALSE(store.HasConnection());
+        EXPECT_EQ(store.AddProfile({.name = "x"}), 0);
+        EXPECT_FALSE(store.OpenOrCreate(path)) << "a second attempt is refused the same way";
+        store.CloseDatabase();
+        EXPECT_EQ(testing::ReadBytes(path), bytes);
+        EXPECT_FALSE(FileExists(path + "-wal"));
+        EXPECT_FALSE(FileExists(path + "-journal"));
+    }
+    // Our own file, even with a table missing, still opens and says nothing failed.
+    TempFolder folder;
+    const std::string path = folder.DatabasePath();
+    {
+        RawConnection raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_EQ(raw.Exec(ModelSchemaScript() + "DROP TABLE t_light_data;"), SQLITE_OK);
+    }
+    ProfileStore store;
+    EXPECT_TRUE(store.OpenOrCreate(path));
+    EXPECT_EQ(store.LastOpenFailure(), ProfileStore::OpenFailure::None);
+}
+
 TEST(StoreFile, EmptyFileLeftByACutShortCreationGetsTheSchema)
 {
     TempFolder folder;
@@ -170,6 +230,41 @@ TEST(StoreFile, UserPathIsComposedFromTheDataFolderAndDeviceName)
     EXPECT_TRUE(FileExists(folder.Path() + "/Keltrane Files/db/K61_data_v1.db"));
     store.CloseDatabase();
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// The user is told when the model's file is another program's; the file stays.
+TEST(StoreFile, AForeignModelDatabaseIsNamedOnStandardError)
+{
+    TempFolder folder;
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1), 0);
+    SetDeviceName("Keltrane");
+    const std::string path = UserModelDatabasePath("K61");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        RawConnection raw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        ASSERT_EQ(raw.Exec("CREATE TABLE notes(text); INSERT INTO notes VALUES ('mine');"), SQLITE_OK);
+    }
+    const std::string bytes = testing::ReadBytes(path);
+    ProfileStore store;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.OpenModelDatabase("K61"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("left as it is"), std::string::npos) << said;
+    EXPECT_EQ(testing::ReadBytes(path), bytes);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(StoreFile, ModelNamesCannotLeadOutOfTheDbFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"K61", "/d/db/K61_data_v1.db"},
+        {"../../x", "/d/db/_.._x_data_v1.db"},
+        {"..", "/d/db/_data_v1.db"},
+        {"a\\b/c", "/d/db/a_b_c_data_v1.db"},
+    };
+    for (const auto& [model, path] : cases)
+        EXPECT_EQ(ModelDatabasePath("/d", model), path) << model;
 }
 
 TEST(StoreFile, DeleteRemovesTheFileAndItsCompanions)

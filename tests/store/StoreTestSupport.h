@@ -113,6 +113,33 @@ public:
 
     std::string IntegrityCheck() const { return Value("PRAGMA integrity_check"); }
 
+    // Every row of every table (SQLite's own included), one line per row with
+    // the table name first, tables by name and rows by rowid: equal dumps mean
+    // equal content.
+    std::string DumpAllTables() const
+    {
+        std::string dump;
+        for (const std::string& table : Column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+            sqlite3_stmt* stmt = nullptr;
+            const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+            if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+                dump += table + ": <error>\n";
+                continue;
+            }
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                dump += table;
+                for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                    const unsigned char* text = sqlite3_column_text(stmt, i);
+                    dump += '|';
+                    dump += text != nullptr ? reinterpret_cast<const char*>(text) : "<null>";
+                }
+                dump += '\n';
+            }
+            sqlite3_finalize(stmt);
+        }
+        return dump;
+    }
+
 private:
     sqlite3* m_db = nullptr;
 };

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "FileBytes.h"
+
 namespace LumoUI {
 
 namespace {
@@ -60,12 +62,9 @@ cairo_surface_t* MImage::GetSurface(int frame) const {
 }
 
 std::unique_ptr<MImage> MImage::FromFile(const std::string& path) {
-  gchar* data = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &size, nullptr)) return nullptr;
-  auto img = FromBytes(data, size);
-  g_free(data);
-  return img;
+  std::string bytes;
+  if (!ReadFileBytes(path, kMaxSkinImageBytes, bytes)) return nullptr;
+  return FromBytes(bytes.data(), bytes.size());
 }
 
 std::unique_ptr<MImage> MImage::FromBytes(const void* data, size_t size) {

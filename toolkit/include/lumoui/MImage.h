@@ -19,7 +19,8 @@ class MImage {
   MImage(const MImage&) = delete;
   MImage& operator=(const MImage&) = delete;
 
-  // Decodes a PNG, GIF or any format gdk-pixbuf knows; null when the file is missing or undecodable.
+  // Decodes a PNG, GIF or any format gdk-pixbuf knows; null when the file is missing, undecodable,
+  // not a regular file or larger than 8 MiB.
   static std::unique_ptr<MImage> FromFile(const std::string& path);
   // The same from bytes in memory; null on failure.
   static std::unique_ptr<MImage> FromBytes(const void* data, size_t size);
