@@ -34,6 +34,10 @@ bool IsCatalogueKeyboard(const libevdev* dev) {
 
 }  // namespace
 
+ThreadStartHook TimeCriticalThreadStart(const char* name, platform::SchedulingCalls& calls) {
+  return [name, &calls] { platform::RaiseCurrentThread(name, calls); };
+}
+
 struct EvdevKeyFilter::Node {
   std::string path;
   int source = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/KeyFilter.h"
+#include "platform/Realtime.h"
 
 namespace keltrane::host {
 
@@ -23,6 +24,11 @@ inline constexpr std::uint16_t kCatalogueLastProduct = 0x000F;
 
 // Called first on each thread the host input code starts (for scheduling).
 using ThreadStartHook = std::function<void()>;
+
+// A start hook that asks realtime scheduling for the thread, naming it `name`
+// in the scheduling log line; the time-critical threads are started with it.
+ThreadStartHook TimeCriticalThreadStart(const char* name,
+                                        platform::SchedulingCalls& calls = platform::SystemSchedulingCalls());
 
 class EvdevKeyFilter : public KeyFilterDevice {
  public:

@@ -13,6 +13,7 @@
 
 #include "host/HidUsbFilter.h"
 #include "host/VHidev.h"
+#include "platform/Realtime.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void Measure(const char* label, int events) {
   device.FindVirtualDevice();
   keltrane::host::KeyFilterCore core([](int code) { return code; });
   core.SetAvailable(true);
-  keltrane::host::HidUsbFilter monitor(&core, nullptr);
+  keltrane::host::HidUsbFilter monitor(&core, nullptr, keltrane::host::TimeCriticalThreadStart("filter monitor"));
   KeyPresser presser{&device};
   monitor.AddObserver(&presser, &KeyPresser::OnKey);
   monitor.ConfigureFilter({keltrane::KeyMapping{.keyCode = KEY_A, .macroType = 2, .macroValue = 4}});
@@ -83,6 +84,8 @@ void Measure(const char* label, int events) {
 }  // namespace
 
 int main() {
+  // The reader stands for the engine's own thread, which runs time-critical too.
+  std::printf("reader: %s\n", keltrane::platform::Describe(keltrane::platform::RaiseCurrentThread("bench reader")).c_str());
   Measure("quiet", 4000);
   std::atomic<bool> busy{true};
   std::vector<std::thread> load;

@@ -125,6 +125,22 @@ TEST(HidUsbFilterTest, DeliversToObserversInOrderUntilOneTakesTheEvent) {
   EXPECT_EQ(second.Count(), 2u) << "a non-zero result stops the delivery";
 }
 
+TEST(HidUsbFilterTest, EachMonitorThreadRunsTheStartHookFirst) {
+  LoggingFilter filter;
+  std::mutex lock;
+  std::vector<std::thread::id> started;
+  HidUsbFilter monitor(&filter, nullptr, [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    started.push_back(std::this_thread::get_id());
+  });
+  monitor.ConfigureFilter(Mappings({KEY_A}));
+  monitor.ConfigureFilter(Mappings({KEY_B}));
+  monitor.StopMonitor();
+  std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_NE(started[0], std::this_thread::get_id());
+}
+
 TEST(HidUsbFilterTest, IdlesWithoutKeyboardObserversOrEngineAndStopsAtOnce) {
   struct Case {
     const char* name;
