@@ -8,6 +8,7 @@ HidUsbFilter::HidUsbFilter(KeyFilterDevice* filter, std::function<void()> releas
 
 HidUsbFilter::~HidUsbFilter() {
   StopMonitor();
+  for (std::thread& retired : m_retired) retired.join();
   if (m_filter != nullptr) {
     const std::uint8_t zeros[kKeyTableClearBytes] = {};
     m_filter->SetKeyTable(zeros, sizeof zeros);
@@ -53,8 +54,17 @@ void HidUsbFilter::ConfigureFilter(const std::vector<KeyMapping>& layerMappings)
 void HidUsbFilter::StopMonitor() {
   if (!m_thread.joinable()) return;
   m_threadId = 0;
+  if (m_thread.get_id() == std::this_thread::get_id()) {
+    // An observer reconfigured the filter from inside a delivery: the thread
+    // cannot wait for itself; it ends when the delivery returns, since its id
+    // no longer matches, and the next stop from another thread joins it.
+    m_retired.push_back(std::move(m_thread));
+    return;
+  }
   if (m_filter != nullptr) m_filter->CancelWait();
   m_thread.join();
+  for (std::thread& retired : m_retired) retired.join();
+  m_retired.clear();
 }
 
 void HidUsbFilter::ShutdownFilter() {

@@ -46,6 +46,8 @@ class MonitorProxy : public IMonitorProxy {
   Member m_member;
 };
 
+// ConfigureFilter, StopMonitor and ShutdownFilter are called by one thread at
+// a time; an observer may call them from inside a delivery.
 class HidUsbFilter {
  public:
   // Idle period of the monitor thread when no event could be waited for.
@@ -87,6 +89,7 @@ class HidUsbFilter {
   std::vector<std::unique_ptr<IMonitorProxy>> m_observers;
   std::map<int, KeyMapping> m_keyMap;
   std::thread m_thread;
+  std::vector<std::thread> m_retired;  // monitor threads that stopped themselves
   std::atomic<unsigned> m_threadId{0};
   unsigned m_lastId = 0;
 };

@@ -125,6 +125,30 @@ TEST(HidUsbFilterTest, DeliversToObserversInOrderUntilOneTakesTheEvent) {
   EXPECT_EQ(second.Count(), 2u) << "a non-zero result stops the delivery";
 }
 
+TEST(HidUsbFilterTest, AnObserverMayReconfigureTheFilter) {
+  LoggingFilter filter;
+  filter.core.SetAvailable(true);
+  HidUsbFilter monitor(&filter, nullptr);
+  struct Switcher {
+    HidUsbFilter* monitor;
+    std::atomic<int> calls{0};
+    int OnKey(std::uint8_t, std::uint16_t keyCode, int pressed) {
+      if (pressed) monitor->ConfigureFilter(Mappings({keyCode == KEY_A ? KEY_B : KEY_A}));
+      ++calls;
+      return 0;
+    }
+  } switcher{&monitor};
+  monitor.AddObserver(&switcher, &Switcher::OnKey);
+  monitor.ConfigureFilter(Mappings({KEY_A}));
+  filter.Press(KEY_A, 1);
+  ASSERT_TRUE(WaitFor([&] { return switcher.calls.load() == 1; }));
+  filter.Press(KEY_A, 0);  // released on its reported path
+  filter.Press(KEY_B, 1);  // the new table's key
+  ASSERT_TRUE(WaitFor([&] { return switcher.calls.load() == 3; }));
+  EXPECT_TRUE(monitor.LookUpMapping(KEY_A, nullptr));
+  monitor.StopMonitor();
+}
+
 TEST(HidUsbFilterTest, EachMonitorThreadRunsTheStartHookFirst) {
   LoggingFilter filter;
   std::mutex lock;
