@@ -106,8 +106,13 @@ TEST(VirtualDeviceInGuest, KeysButtonsAndMediaKeysComeOutOfItsNode) {
 struct SourceKeyboard {
   libevdev_uinput* uinput = nullptr;
   std::string path;
-  SourceKeyboard() {
+  explicit SourceKeyboard(bool repeats = false) {
     libevdev* dev = libevdev_new();
+    if (repeats) {
+      const int delay = 250, period = 33;
+      libevdev_enable_event_code(dev, EV_REP, REP_DELAY, &delay);
+      libevdev_enable_event_code(dev, EV_REP, REP_PERIOD, &period);
+    }
     libevdev_set_name(dev, "catalogue keyboard");
     libevdev_set_id_bustype(dev, BUS_USB);
     libevdev_set_id_vendor(dev, kCatalogueVendorId);
@@ -169,6 +174,35 @@ TEST(KeyFilterInGuest, TableKeysAreReportedAndOthersPassThroughTheCloneInOrder) 
   ASSERT_GE(fd, 0);
   EXPECT_EQ(ioctl(fd, EVIOCGRAB, 1), -1) << "the filter holds the grab";
   close(fd);
+}
+
+TEST(KeyFilterInGuest, TheKeyboardsRepeatsPassOnceAndTheCloneAddsNone) {
+  KELTRANE_REQUIRE_GUEST();
+  SourceKeyboard source(true);
+  ASSERT_FALSE(source.path.empty());
+  ASSERT_TRUE(vmtest::WaitFor([&] { return access(source.path.c_str(), R_OK) == 0; }));
+  EvdevKeyFilter filter;
+  ASSERT_TRUE(filter.Activate());
+  std::string clonePath;
+  ASSERT_TRUE(vmtest::WaitFor([&] { return !(clonePath = NodeNamed("catalogue keyboard (filtered)")).empty(); }));
+  {
+    const int fd = open(clonePath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    libevdev* dev = nullptr;
+    ASSERT_EQ(libevdev_new_from_fd(fd, &dev), 0);
+    EXPECT_FALSE(libevdev_has_event_type(dev, EV_REP)) << "the clone would repeat on its own as well";
+    libevdev_free(dev);
+    close(fd);
+  }
+  NodeReader clone(clonePath);
+  source.Key(KEY_B, 1);
+  usleep(700 * 1000);
+  source.Key(KEY_B, 0);
+  const Keys keys = clone.Keys(200, 1000);
+  ASSERT_GE(keys.size(), 3u);
+  EXPECT_EQ(keys.front(), (std::pair<int, int>{KEY_B, 1}));
+  EXPECT_EQ(keys.back(), (std::pair<int, int>{KEY_B, 0}));
+  for (std::size_t i = 1; i + 1 < keys.size(); ++i) EXPECT_EQ(keys[i], (std::pair<int, int>{KEY_B, 2})) << i;
 }
 
 TEST(KeyFilterInGuest, KillingTheEngineWithAKeyHeldLeavesNothingStuck) {
