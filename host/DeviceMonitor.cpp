@@ -19,6 +19,11 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 }  // namespace
 
+MonitorSource ResolveMonitorSource(MonitorSource source, const std::string& runDir) {
+  if (source != MonitorSource::Automatic) return source;
+  return access((runDir + "/control").c_str(), F_OK) == 0 ? MonitorSource::Udev : MonitorSource::Kernel;
+}
+
 DeviceMonitor::DeviceMonitor(DeviceChangeListener* listener, MonitorSource source)
     : m_listener(listener), m_source(source) {}
 
@@ -28,7 +33,8 @@ bool DeviceMonitor::Start() {
   if (Running() || m_listener == nullptr) return false;
   m_udev = udev_new();
   if (m_udev == nullptr) return false;
-  m_monitor = udev_monitor_new_from_netlink(m_udev, m_source == MonitorSource::Udev ? "udev" : "kernel");
+  const MonitorSource source = ResolveMonitorSource(m_source);
+  m_monitor = udev_monitor_new_from_netlink(m_udev, source == MonitorSource::Udev ? "udev" : "kernel");
   m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (m_monitor == nullptr || m_stopFd < 0 ||
       udev_monitor_filter_add_match_subsystem_devtype(m_monitor, kSubsystem, nullptr) < 0 ||
@@ -36,6 +42,9 @@ bool DeviceMonitor::Start() {
     Stop();
     return false;
   }
+  // A larger socket buffer makes an overflow in a burst of events less likely; where
+  // the process may not raise it, the default stays.
+  udev_monitor_set_receive_buffer_size(m_monitor, 1 << 20);
   // Nodes present before the monitor listened: remember their names for removal.
   m_names.clear();
   if (udev_enumerate* list = udev_enumerate_new(m_udev)) {
@@ -54,6 +63,8 @@ bool DeviceMonitor::Start() {
 }
 
 void DeviceMonitor::Stop() {
+  // From the listener (the monitor's own thread) a join could never finish.
+  if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id()) return;
   if (m_thread.joinable()) {
     const std::uint64_t one = 1;
     if (write(m_stopFd, &one, sizeof one) < 0) {
@@ -77,8 +88,10 @@ void DeviceMonitor::Run() {
       return;
     }
     if (fds[1].revents != 0) return;
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
-    if (fds[0].revents & POLLIN) {
+    if (fds[0].revents & (POLLHUP | POLLNVAL)) return;
+    // POLLERR is the socket's overflow after a burst of events (ENOBUFS): the next
+    // receive clears it and the monitor goes on with the events that follow.
+    if (fds[0].revents & (POLLIN | POLLERR)) {
       // A message that is not a valid event (or was filtered) gives null.
       if (udev_device* device = udev_monitor_receive_device(m_monitor)) {
         HandleDevice(device);

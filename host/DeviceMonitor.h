@@ -25,13 +25,19 @@ class DeviceChangeListener {
   virtual void OnDeviceChange(unsigned message, unsigned event, const std::string& interfaceName) = 0;
 };
 
-// Where the monitor takes its events from: the udev daemon (after its rules ran, the
-// normal desktop case) or the kernel directly (no daemon, e.g. a minimal system).
-enum class MonitorSource { Udev, Kernel };
+// Where the monitor takes its events from: the udev daemon (after its rules ran and
+// node permissions are set, the normal desktop case), the kernel directly (no daemon,
+// e.g. a minimal system or a container), or the daemon when one runs, else the kernel.
+enum class MonitorSource { Udev, Kernel, Automatic };
+
+// The source Automatic stands for: Udev when the udev daemon's control socket
+// exists under `runDir`, else Kernel.
+MonitorSource ResolveMonitorSource(MonitorSource source, const std::string& runDir = "/run/udev");
 
 class DeviceMonitor {
  public:
-  explicit DeviceMonitor(DeviceChangeListener* listener, MonitorSource source = MonitorSource::Udev);
+  explicit DeviceMonitor(DeviceChangeListener* listener,
+                         MonitorSource source = MonitorSource::Automatic);
   ~DeviceMonitor();
   DeviceMonitor(const DeviceMonitor&) = delete;
   DeviceMonitor& operator=(const DeviceMonitor&) = delete;
@@ -40,7 +46,8 @@ class DeviceMonitor {
   // (so their removal can be named) and starts the thread. False when libudev or the
   // event socket cannot be set up, or when already running.
   bool Start();
-  // Ends the thread; no notice is delivered after this returns. Safe to call twice.
+  // Ends the thread; no notice is delivered after this returns. Safe to call twice;
+  // does nothing when called from the listener.
   void Stop();
   bool Running() const { return m_thread.joinable(); }
 

@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   # program libraries
   libsqlite3-dev libhidapi-dev libudev-dev libevdev-dev
+  # the udev daemon, for the hot-plug tests that run it in the qemu guest
+  udev
   libgtk-3-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   libxkbcommon-dev libx11-dev libxext-dev libxtst-dev libxi-dev libfontconfig-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libpulse-dev

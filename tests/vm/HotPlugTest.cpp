@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "device/TaskCodes.h"
+#include "host/DeviceMonitor.h"
 #include "host/HotPlug.h"
 #include "host/HotPlugTransport.h"
 
@@ -74,6 +75,52 @@ TEST(HotPlugNames, ReadsIdentityFromSysfsUevent) {
   EXPECT_FALSE(ReadHidrawIdentity("hidraw5", root.string()));       // no such node
   EXPECT_FALSE(ReadHidrawIdentity("hidraw4/../x", root.string()));  // not a node name
   EXPECT_FALSE(IdentityFromHidUevent("HID_PHYS=a/input1\n", "hidraw0"));
+  fs::remove_all(root);
+}
+
+// A transport that lists fixed interfaces and opens nothing.
+class ListTransport : public HidTransport {
+ public:
+  explicit ListTransport(std::vector<HidDeviceInfo> list) : m_list(std::move(list)) {}
+  std::vector<HidDeviceInfo> Enumerate() override { return m_list; }
+  std::unique_ptr<HidHandle> Open(const std::string&) override { return nullptr; }
+
+ private:
+  std::vector<HidDeviceInfo> m_list;
+};
+
+TEST(HotPlugNames, TransportFillsOnlyMissingHidrawInterfaceNumbers) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("hotplug_iface_" + std::to_string(getpid()));
+  for (const char* node : {"hidraw1", "hidraw2"}) {
+    fs::create_directories(root / "class/hidraw" / node / "device");
+    std::ofstream(root / "class/hidraw" / node / "device/uevent")
+        << "HID_ID=0003:00001209:00000001\nHID_PHYS=keltrane-emu-1/input3\n";
+  }
+  auto info = [](const char* path, int iface) {
+    HidDeviceInfo i;
+    i.path = path;
+    i.interfaceNumber = iface;
+    return i;
+  };
+  HidrawInterfaceTransport transport(
+      std::make_unique<ListTransport>(std::vector<HidDeviceInfo>{
+          info("/dev/hidraw1", -1),   // filled from its physical path
+          info("/dev/hidraw2", 1),    // the bus's own number is kept
+          info("/dev/hidraw9", -1),   // no sysfs entry: stays unknown
+          info("sim:1:1209:0001:03", -1)}),
+      root.string());
+  std::vector<int> numbers;
+  for (const HidDeviceInfo& i : transport.Enumerate()) numbers.push_back(i.interfaceNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{3, 1, -1, -1}));
+  EXPECT_EQ(transport.Open("/dev/hidraw1"), nullptr);
+  EXPECT_TRUE(HidrawInterfaceTransport(nullptr).Enumerate().empty());
+
+  // The monitor's automatic source follows the udev daemon's control socket.
+  EXPECT_EQ(ResolveMonitorSource(MonitorSource::Automatic, root.string()), MonitorSource::Kernel);
+  std::ofstream(root / "control") << "";
+  EXPECT_EQ(ResolveMonitorSource(MonitorSource::Automatic, root.string()), MonitorSource::Udev);
+  EXPECT_EQ(ResolveMonitorSource(MonitorSource::Kernel, root.string()), MonitorSource::Kernel);
   fs::remove_all(root);
 }
 
