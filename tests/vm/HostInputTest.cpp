@@ -17,6 +17,7 @@
 
 #include "host/EvdevKeyFilter.h"
 #include "host/VHidev.h"
+#include "sim/UhidKeyboard.h"
 #include "tests/vm/VmTestSupport.h"
 
 namespace keltrane::host {
@@ -76,6 +77,31 @@ class NodeReader {
 };
 
 using Keys = std::vector<std::pair<int, int>>;
+
+// The event node whose name ends in `suffix` and that has key `code`; empty when none.
+std::string NodeEndingWith(const std::string& suffix, int code) {
+  DIR* dir = opendir("/dev/input");
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
+    const std::string path = std::string("/dev/input/") + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    libevdev* dev = nullptr;
+    if (libevdev_new_from_fd(fd, &dev) == 0) {
+      const std::string name = libevdev_get_name(dev);
+      if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+          libevdev_has_event_code(dev, EV_KEY, code)) {
+        found = path;
+      }
+      libevdev_free(dev);
+    }
+    close(fd);
+  }
+  closedir(dir);
+  return found;
+}
 
 TEST(VirtualDeviceInGuest, KeysButtonsAndMediaKeysComeOutOfItsNode) {
   KELTRANE_REQUIRE_GUEST();
@@ -176,6 +202,40 @@ TEST(KeyFilterInGuest, TableKeysAreReportedAndOthersPassThroughTheCloneInOrder) 
   close(fd);
 }
 
+TEST(KeyFilterInGuest, TheEmulatedKeyboardOnUhidIsGrabbedReportedAndPassedThrough) {
+  KELTRANE_REQUIRE_GUEST();
+  sim::UhidKeyboard uhid(std::make_shared<sim::EmulatedKeyboard>());
+  ASSERT_TRUE(uhid.Plug()) << uhid.LastError();
+  EvdevKeyFilter filter;
+  const KeyTable table = TableWith(4);  // usage 4: A
+  ASSERT_TRUE(filter.SetKeyTable(table.data(), table.size()));
+  ASSERT_TRUE(filter.CommitTable());
+  // The kernel makes the keyboard's nodes a moment after the plug.
+  ASSERT_TRUE(vmtest::WaitFor([&] {
+    filter.Activate();
+    return !NodeEndingWith(" (filtered)", KEY_B).empty();
+  }));
+  NodeReader clone(NodeEndingWith(" (filtered)", KEY_B));
+  ASSERT_TRUE(clone.ok());
+  ASSERT_TRUE(uhid.PressKey(5));  // B
+  ASSERT_TRUE(uhid.PressKey(4));  // A
+  ASSERT_TRUE(uhid.ReleaseKey(5));
+  ASSERT_TRUE(uhid.ReleaseKey(4));
+  ASSERT_TRUE(uhid.PressKey(6));  // C
+  ASSERT_TRUE(uhid.ReleaseKey(6));
+  EXPECT_EQ(clone.Keys(4), (Keys{{KEY_B, 1}, {KEY_B, 0}, {KEY_C, 1}, {KEY_C, 0}}));
+  KeyEvent event;
+  ASSERT_EQ(filter.WaitKeyEvent(&event), WaitResult::kEvent);
+  EXPECT_EQ(event, (KeyEvent{4, 0, true}));
+  ASSERT_EQ(filter.WaitKeyEvent(&event), WaitResult::kEvent);
+  EXPECT_EQ(event, (KeyEvent{4, 0, false}));
+  uhid.Unplug();
+  // The nodes went away: their clones go too, and waits fail at once again.
+  EXPECT_TRUE(vmtest::WaitFor([] { return NodeEndingWith(" (filtered)", KEY_B).empty(); }));
+  EXPECT_TRUE(vmtest::WaitFor([&] { return filter.HeldNodes().empty(); }));
+  EXPECT_EQ(filter.WaitKeyEvent(&event), WaitResult::kFailed);
+}
+
 TEST(KeyFilterInGuest, TheKeyboardsRepeatsPassOnceAndTheCloneAddsNone) {
   KELTRANE_REQUIRE_GUEST();
   SourceKeyboard source(true);
@@ -218,7 +278,7 @@ TEST(KeyFilterInGuest, KillingTheEngineWithAKeyHeldLeavesNothingStuck) {
     EvdevKeyFilter filter;
     const char ok = filter.Activate() ? 'y' : 'n';
     if (write(ready[1], &ok, 1) != 1) _exit(1);
-    pause();
+    ::pause();
     _exit(0);
   }
   char ok = 0;
