@@ -14,6 +14,9 @@ namespace keltrane::host {
 namespace {
 
 constexpr int kLastScannedEvdevKey = 255;
+// Keypad Enter's usage: its virtual key is Enter's, so the virtual-key route
+// would make the two keys one.
+constexpr int kKeypadEnterUsage = 88;
 
 // Inverse of TableKeyCodeOfEvdev over the keyboard's evdev keys; the lowest
 // evdev code wins where several keys share one usage.
@@ -43,6 +46,7 @@ constexpr ConsumerKey kConsumerKeys[] = {
 std::span<const ConsumerKey> ConsumerKeys() { return kConsumerKeys; }
 
 int TableKeyCodeOfEvdev(int evdevCode) {
+  if (evdevCode == KEY_KPENTER) return kKeypadEnterUsage;
   const int virtualKey = platform::EvdevToVirtualKey(evdevCode);
   return virtualKey == 0 ? 0 : VirtualKeyToHidUsage(virtualKey);
 }

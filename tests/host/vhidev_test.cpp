@@ -4,6 +4,7 @@
 
 #include <linux/input-event-codes.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,12 +201,16 @@ TEST(KeyUsageTest, UsagesReachTheirEvdevKeys) {
                                           {0xE0, KEY_LEFTCTRL}, {0xE1, KEY_LEFTSHIFT}, {0xE6, KEY_RIGHTALT},
                                           {0, 0},              {256, 0}};
   for (const auto& [usage, code] : keyboard) EXPECT_EQ(EvdevOfKeyboardUsage(usage), code) << usage;
-  // Every key that maps to a usage maps back to a key of that usage.
+  const std::pair<int, int> table[] = {{KEY_ENTER, 40}, {KEY_KPENTER, 88}, {KEY_RIGHTCTRL, 0xE4},
+                                       {KEY_KP7, 95},    {KEY_HOME, 74},    {KEY_VOLUMEUP, 234}};
+  for (const auto& [code, usage] : table) EXPECT_EQ(TableKeyCodeOfEvdev(code), usage) << code;
+  // Every key has a table code of its own, and its usage leads back to it.
+  std::map<int, int> owner;
   for (int code = 1; code < 256; ++code) {
     const int usage = TableKeyCodeOfEvdev(code);
-    if (usage > 0 && usage < 256) {
-      EXPECT_EQ(TableKeyCodeOfEvdev(EvdevOfKeyboardUsage(usage)), usage) << code;
-    }
+    if (usage == 0) continue;
+    EXPECT_TRUE(owner.emplace(usage, code).second) << "keys " << owner[usage] << " and " << code << " share " << usage;
+    EXPECT_EQ(EvdevOfKeyboardUsage(usage), code) << code;
   }
   EXPECT_EQ(EvdevOfConsumerUsage(0x0E2), KEY_MUTE);
   EXPECT_EQ(EvdevOfConsumerUsage(0x999), 0);
