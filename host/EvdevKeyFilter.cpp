@@ -107,13 +107,22 @@ void EvdevKeyFilter::Scan() {
   }
   closedir(dir);
   std::sort(paths.begin(), paths.end());
+  // Other devices' nodes are opened once, not at every scan; a node that went
+  // away is forgotten, as its name may come back for another device.
+  std::erase_if(m_otherNodes, [&](const std::string& path) {
+    return !std::binary_search(paths.begin(), paths.end(), path);
+  });
   for (const std::string& path : paths) {
+    if (m_otherNodes.count(path) != 0) continue;
     if (std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; })) continue;
     auto node = std::make_unique<Node>();
     node->path = path;
     node->fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (node->fd < 0 || libevdev_new_from_fd(node->fd, &node->dev) < 0) continue;
-    if (!IsCatalogueKeyboard(node->dev)) continue;
+    if (!IsCatalogueKeyboard(node->dev)) {
+      m_otherNodes.insert(path);
+      continue;
+    }
     // The source's own repeats are passed on, so the clone must not repeat as
     // well; the clone is marked virtual so that it is never taken for a source.
     libevdev_disable_event_type(node->dev, EV_REP);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,7 @@ class EvdevKeyFilter : public KeyFilterDevice {
   KeyFilterCore m_core;
   mutable std::mutex m_nodesLock;
   std::vector<std::unique_ptr<Node>> m_nodes;
+  std::set<std::string> m_otherNodes;  // nodes seen to belong to other devices
   int m_nextSource = 1;
   int m_wakeFd = -1;
   std::atomic<bool> m_running{false};
