@@ -1,21 +1,14 @@
 // The recording output and the choice of the default outputs.
 #include "host/VirtualInput.h"
 
-#include <unistd.h>
-
 namespace keltrane::host {
 
-namespace {
-constexpr const char* kUinputPath = "/dev/uinput";
-}
-
 std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs() {
+  // Both, in this order: uinput opens only where /dev/uinput is writable, and
+  // a later look-up (after the access rules were installed) may still find it.
   std::vector<std::unique_ptr<VirtualInputOutput>> outputs;
-  if (access(kUinputPath, W_OK) == 0) {
-    outputs.push_back(MakeUinputOutput());
-  } else {
-    outputs.push_back(MakeXTestOutput());
-  }
+  outputs.push_back(MakeUinputOutput());
+  outputs.push_back(MakeXTestOutput());
   return outputs;
 }
 

@@ -28,7 +28,7 @@ class VirtualInputOutput {
 std::unique_ptr<VirtualInputOutput> MakeUinputOutput();
 // The same input faked on the X display of $DISPLAY through XTest.
 std::unique_ptr<VirtualInputOutput> MakeXTestOutput();
-// The outputs tried in order: uinput when /dev/uinput is writable, else XTest.
+// The outputs tried in order: uinput (where /dev/uinput is writable), then XTest.
 std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs();
 
 // Keeps every report written while open; a stand-in for tests.
