@@ -10,10 +10,10 @@ namespace keltrane::host {
 
 enum class DriverScriptResult {
   kDone,
-  kNoPkexec,   // pkexec is not installed
-  kNoScript,   // the driver script is missing
-  kRefused,    // the user did not consent, or is not allowed
-  kFailed,     // the script ran and failed, or could not be started
+  kNoPkexec,  // pkexec is not installed
+  kNoScript,  // the driver script is missing
+  kRefused,   // the user did not consent, or is not allowed
+  kFailed,    // the script ran and failed, or could not be started
 };
 
 struct DriverSetupPaths {

@@ -28,8 +28,7 @@ constexpr auto kHeldScanPeriod = std::chrono::milliseconds(1000);
 bool IsCatalogueKeyboard(const libevdev* dev) {
   const int product = libevdev_get_id_product(dev);
   return libevdev_get_id_bustype(dev) != BUS_VIRTUAL && libevdev_get_id_vendor(dev) == kCatalogueVendorId &&
-         product >= kCatalogueFirstProduct && product <= kCatalogueLastProduct &&
-         libevdev_has_event_type(dev, EV_KEY);
+         product >= kCatalogueFirstProduct && product <= kCatalogueLastProduct && libevdev_has_event_type(dev, EV_KEY);
 }
 
 }  // namespace
@@ -109,9 +108,8 @@ void EvdevKeyFilter::Scan() {
   std::sort(paths.begin(), paths.end());
   // Other devices' nodes are opened once, not at every scan; a node that went
   // away is forgotten, as its name may come back for another device.
-  std::erase_if(m_otherNodes, [&](const std::string& path) {
-    return !std::binary_search(paths.begin(), paths.end(), path);
-  });
+  std::erase_if(m_otherNodes,
+                [&](const std::string& path) { return !std::binary_search(paths.begin(), paths.end(), path); });
   for (const std::string& path : paths) {
     if (m_otherNodes.count(path) != 0) continue;
     if (std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; })) continue;
@@ -195,8 +193,8 @@ void EvdevKeyFilter::Run() {
       fds.assign(1, pollfd{m_wakeFd, POLLIN, 0});
       for (const auto& node : m_nodes) fds.push_back(pollfd{node->fd, POLLIN, 0});
     }
-    const int timeout = static_cast<int>(
-        (fds.size() == 1 ? kIdleScanPeriod : kHeldScanPeriod) / std::chrono::milliseconds(1));
+    const int timeout =
+        static_cast<int>((fds.size() == 1 ? kIdleScanPeriod : kHeldScanPeriod) / std::chrono::milliseconds(1));
     if (poll(fds.data(), fds.size(), timeout) <= 0) continue;
     std::lock_guard<std::mutex> hold(m_nodesLock);
     // The node list only changes on this thread or under the lock in Activate,

@@ -8,8 +8,7 @@
 
 namespace keltrane::host {
 
-void BuildKeyTable(const std::vector<KeyMapping>& mappings, KeyTable* table,
-                   std::map<int, KeyMapping>* keyMap) {
+void BuildKeyTable(const std::vector<KeyMapping>& mappings, KeyTable* table, std::map<int, KeyMapping>* keyMap) {
   table->fill(0);
   keyMap->clear();
   const std::size_t count = std::min(mappings.size(), kKeyTableEntries);
@@ -25,8 +24,8 @@ void BuildKeyTable(const std::vector<KeyMapping>& mappings, KeyTable* table,
 }
 
 std::array<std::uint8_t, 4> EncodeKeyEvent(const KeyEvent& event) {
-  return {static_cast<std::uint8_t>(event.keyCode & 0xFF), static_cast<std::uint8_t>(event.keyCode >> 8),
-          event.extra, static_cast<std::uint8_t>(event.pressed ? 1 : 0)};
+  return {static_cast<std::uint8_t>(event.keyCode & 0xFF), static_cast<std::uint8_t>(event.keyCode >> 8), event.extra,
+          static_cast<std::uint8_t>(event.pressed ? 1 : 0)};
 }
 
 KeyEvent DecodeKeyEvent(const std::array<std::uint8_t, 4>& bytes) {
@@ -178,8 +177,7 @@ void KeyFilterCore::Queue(const std::vector<KeyEvent>& reported) {
   if (!reported.empty()) m_wake.notify_all();
 }
 
-void KeyFilterCore::Feed(int source, const InputEvent* events, std::size_t count,
-                         std::vector<InputEvent>* passed) {
+void KeyFilterCore::Feed(int source, const InputEvent* events, std::size_t count, std::vector<InputEvent>* passed) {
   std::vector<KeyEvent> reported;
   std::lock_guard<std::mutex> hold(m_lock);
   KeyRouter& router = RouterOf(source);

@@ -34,8 +34,7 @@ using KeyTable = std::array<std::uint8_t, kKeyTableBytes>;
 
 // Fills `table` with one entry per mapping, the first 256 in store order (the
 // rest are left to the keyboard), and `keyMap` with those mappings by key code.
-void BuildKeyTable(const std::vector<KeyMapping>& mappings, KeyTable* table,
-                   std::map<int, KeyMapping>* keyMap);
+void BuildKeyTable(const std::vector<KeyMapping>& mappings, KeyTable* table, std::map<int, KeyMapping>* keyMap);
 
 // One reported key: the table's key code, the byte handed to observers, pressed.
 struct KeyEvent {

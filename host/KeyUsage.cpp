@@ -33,12 +33,10 @@ const std::array<int, 256>& UsageToEvdev() {
 }
 
 constexpr ConsumerKey kConsumerKeys[] = {
-    {0x183, KEY_CONFIG},      {0x0EA, KEY_VOLUMEDOWN}, {0x0E9, KEY_VOLUMEUP},
-    {0x0E2, KEY_MUTE},        {0x0B7, KEY_STOPCD},     {0x0B6, KEY_PREVIOUSSONG},
-    {0x0CD, KEY_PLAYPAUSE},   {0x0B5, KEY_NEXTSONG},   {0x18A, KEY_MAIL},
-    {0x223, KEY_HOMEPAGE},    {0x192, KEY_CALC},       {0x224, KEY_BACK},
-    {0x225, KEY_FORWARD},     {0x226, KEY_STOP},       {0x227, KEY_REFRESH},
-    {0x221, KEY_SEARCH},      {0x22A, KEY_BOOKMARKS},  {0x194, KEY_FILE},
+    {0x183, KEY_CONFIG},       {0x0EA, KEY_VOLUMEDOWN}, {0x0E9, KEY_VOLUMEUP}, {0x0E2, KEY_MUTE}, {0x0B7, KEY_STOPCD},
+    {0x0B6, KEY_PREVIOUSSONG}, {0x0CD, KEY_PLAYPAUSE},  {0x0B5, KEY_NEXTSONG}, {0x18A, KEY_MAIL}, {0x223, KEY_HOMEPAGE},
+    {0x192, KEY_CALC},         {0x224, KEY_BACK},       {0x225, KEY_FORWARD},  {0x226, KEY_STOP}, {0x227, KEY_REFRESH},
+    {0x221, KEY_SEARCH},       {0x22A, KEY_BOOKMARKS},  {0x194, KEY_FILE},
 };
 
 }  // namespace

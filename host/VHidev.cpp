@@ -39,8 +39,8 @@ bool VHidev::FindVirtualDevice() {
     m_diagnostics("Error: No active device interfaces found.\n Is the sample driver loaded?");
     return false;
   }
-  m_diagnostics(Format("\n....looking for our HID device (with UP=0x%04X and Usage=0x%02X)\n",
-                       kVHidevUsagePage, kVHidevUsage));
+  m_diagnostics(
+      Format("\n....looking for our HID device (with UP=0x%04X and Usage=0x%02X)\n", kVHidevUsagePage, kVHidevUsage));
   if (m_device != nullptr && m_device->IsOpen()) {
     m_diagnostics(Format("Device Attributes - PID: 0x%x, VID: 0x%x \n", kVHidevProductId, kVHidevVendorId));
     m_diagnostics("Success: Found my device.. \n");

@@ -5,8 +5,7 @@
 
 namespace keltrane::host {
 
-bool EncodeVHidevReport(int subReportId, const std::uint8_t* data, std::size_t length,
-                        VHidevReport* report) {
+bool EncodeVHidevReport(int subReportId, const std::uint8_t* data, std::size_t length, VHidevReport* report) {
   if (report == nullptr || subReportId < 0 || subReportId > 255) return false;
   const std::size_t start = subReportId == 0 ? 1 : 2;
   if (length > kVHidevReportSize - start || (length > 0 && data == nullptr)) return false;

@@ -36,13 +36,12 @@ using VHidevReport = std::array<std::uint8_t, kVHidevReportSize>;
 // Builds the report of `length` data bytes for sub-report `subReportId`:
 // [0] 5, [1] the id, [2..] the data; with id 0 the data starts at byte 1.
 // False (and `report` untouched) when the data does not fit or the id is not 0..255.
-bool EncodeVHidevReport(int subReportId, const std::uint8_t* data, std::size_t length,
-                        VHidevReport* report);
+bool EncodeVHidevReport(int subReportId, const std::uint8_t* data, std::size_t length, VHidevReport* report);
 
 // One input change a report stands for.
 struct VHidevChange {
   enum Kind { kKey, kMouseButton, kConsumer } kind = kKey;
-  int code = 0;        // keyboard usage, mouse button bit, or consumer usage
+  int code = 0;  // keyboard usage, mouse button bit, or consumer usage
   bool pressed = false;
 };
 

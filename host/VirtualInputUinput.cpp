@@ -80,9 +80,15 @@ class UinputOutput : public VirtualInputOutput {
     for (const VHidevChange& change : changes) {
       int code = 0;
       switch (change.kind) {
-        case VHidevChange::kKey: code = EvdevOfKeyboardUsage(change.code); break;
-        case VHidevChange::kMouseButton: code = kButtonCodes[change.code]; break;
-        case VHidevChange::kConsumer: code = EvdevOfConsumerUsage(change.code); break;
+        case VHidevChange::kKey:
+          code = EvdevOfKeyboardUsage(change.code);
+          break;
+        case VHidevChange::kMouseButton:
+          code = kButtonCodes[change.code];
+          break;
+        case VHidevChange::kConsumer:
+          code = EvdevOfConsumerUsage(change.code);
+          break;
       }
       if (code == 0) continue;
       ok = libevdev_uinput_write_event(m_uinput, EV_KEY, code, change.pressed ? 1 : 0) == 0 && ok;

@@ -57,8 +57,8 @@ class XTestOutput : public VirtualInputOutput {
         XTestFakeButtonEvent(m_display, kXButtons[change.code], change.pressed, CurrentTime);
         continue;
       }
-      const int code = change.kind == VHidevChange::kKey ? EvdevOfKeyboardUsage(change.code)
-                                                         : EvdevOfConsumerUsage(change.code);
+      const int code =
+          change.kind == VHidevChange::kKey ? EvdevOfKeyboardUsage(change.code) : EvdevOfConsumerUsage(change.code);
       const int keycode = code + platform::kXKeycodeOffset;
       if (code == 0 || keycode > 255) continue;
       XTestFakeKeyEvent(m_display, static_cast<unsigned>(keycode), change.pressed, CurrentTime);

@@ -77,15 +77,16 @@ void Measure(const char* label, int events) {
     micros.push_back(std::chrono::duration<double, std::micro>(output->written[i] - read[i]).count());
   }
   std::sort(micros.begin(), micros.end());
-  std::printf("%-10s events %6d  p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", label, events,
-              micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
+  std::printf("%-10s events %6d  p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", label, events, micros[micros.size() / 2],
+              micros[micros.size() * 99 / 100], micros.back());
 }
 
 }  // namespace
 
 int main() {
   // The reader stands for the engine's own thread, which runs time-critical too.
-  std::printf("reader: %s\n", keltrane::platform::Describe(keltrane::platform::RaiseCurrentThread("bench reader")).c_str());
+  std::printf("reader: %s\n",
+              keltrane::platform::Describe(keltrane::platform::RaiseCurrentThread("bench reader")).c_str());
   Measure("quiet", 4000);
   std::atomic<bool> busy{true};
   std::vector<std::thread> load;

@@ -27,8 +27,14 @@ class LoggingFilter : public KeyFilterDevice {
     Add("set " + std::to_string(size) + (zero ? " zero" : ""));
     return core.SetKeyTable(data, size);
   }
-  bool CommitTable() override { Add("commit"); return core.CommitTable(); }
-  bool Activate() override { Add("activate"); return core.Activate(); }
+  bool CommitTable() override {
+    Add("commit");
+    return core.CommitTable();
+  }
+  bool Activate() override {
+    Add("activate");
+    return core.Activate();
+  }
   WaitResult WaitKeyEvent(KeyEvent* event) override {
     ++waits;
     return core.WaitKeyEvent(event);

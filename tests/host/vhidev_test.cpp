@@ -147,7 +147,8 @@ TEST(VHidevTest, LookUpKeepsAnOpenDeviceAndPrintsItsLines) {
   ASSERT_TRUE(f.device->FindVirtualDevice());
   ASSERT_TRUE(f.device->FindVirtualDevice());
   EXPECT_EQ(f.output->OpenCount(), 1);
-  EXPECT_NE(f.diagnostics.find("\n....looking for our HID device (with UP=0xFF00 and Usage=0x01)\n"), std::string::npos);
+  EXPECT_NE(f.diagnostics.find("\n....looking for our HID device (with UP=0xFF00 and Usage=0x01)\n"),
+            std::string::npos);
   EXPECT_NE(f.diagnostics.find("Device Attributes - PID: 0xfeed, VID: 0xdeed \n"), std::string::npos);
   EXPECT_NE(f.diagnostics.find("Success: Found my device.. \n"), std::string::npos);
 }
@@ -180,10 +181,9 @@ TEST(VHidevDecoderTest, TurnsReportsIntoChanges) {
   for (const VHidevReport& r : f.output->Reports()) decoder.Apply(r, &changes);
   using C = VHidevChange;
   const std::vector<std::tuple<int, int, bool>> expected = {
-      {C::kKey, 4, true},         {C::kKey, 0xE0, true},       {C::kKey, 4, false},
-      {C::kMouseButton, 2, true}, {C::kConsumer, 0xE9, true},  {C::kConsumer, 0xE9, false},
-      {C::kConsumer, 0xEA, true}, {C::kKey, 0xE0, false},      {C::kMouseButton, 2, false},
-      {C::kConsumer, 0xEA, false}};
+      {C::kKey, 4, true},          {C::kKey, 0xE0, true},       {C::kKey, 4, false},        {C::kMouseButton, 2, true},
+      {C::kConsumer, 0xE9, true},  {C::kConsumer, 0xE9, false}, {C::kConsumer, 0xEA, true}, {C::kKey, 0xE0, false},
+      {C::kMouseButton, 2, false}, {C::kConsumer, 0xEA, false}};
   ASSERT_EQ(changes.size(), expected.size());
   for (std::size_t i = 0; i < changes.size(); ++i) {
     EXPECT_EQ(std::make_tuple(static_cast<int>(changes[i].kind), changes[i].code, changes[i].pressed), expected[i])
@@ -196,13 +196,12 @@ TEST(VHidevDecoderTest, TurnsReportsIntoChanges) {
 }
 
 TEST(KeyUsageTest, UsagesReachTheirEvdevKeys) {
-  const std::pair<int, int> keyboard[] = {{4, KEY_A},          {29, KEY_Z},          {30, KEY_1},
-                                          {40, KEY_ENTER},     {41, KEY_ESC},        {58, KEY_F1},
-                                          {0xE0, KEY_LEFTCTRL}, {0xE1, KEY_LEFTSHIFT}, {0xE6, KEY_RIGHTALT},
-                                          {0, 0},              {256, 0}};
+  const std::pair<int, int> keyboard[] = {
+      {4, KEY_A},           {29, KEY_Z},           {30, KEY_1},          {40, KEY_ENTER}, {41, KEY_ESC}, {58, KEY_F1},
+      {0xE0, KEY_LEFTCTRL}, {0xE1, KEY_LEFTSHIFT}, {0xE6, KEY_RIGHTALT}, {0, 0},          {256, 0}};
   for (const auto& [usage, code] : keyboard) EXPECT_EQ(EvdevOfKeyboardUsage(usage), code) << usage;
   const std::pair<int, int> table[] = {{KEY_ENTER, 40}, {KEY_KPENTER, 88}, {KEY_RIGHTCTRL, 0xE4},
-                                       {KEY_KP7, 95},    {KEY_HOME, 74},    {KEY_VOLUMEUP, 234}};
+                                       {KEY_KP7, 95},   {KEY_HOME, 74},    {KEY_VOLUMEUP, 234}};
   for (const auto& [code, usage] : table) EXPECT_EQ(TableKeyCodeOfEvdev(code), usage) << code;
   // Every key has a table code of its own, and its usage leads back to it.
   std::map<int, int> owner;

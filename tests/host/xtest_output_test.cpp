@@ -37,8 +37,8 @@ TEST(XTestOutputTest, KeysAndButtonsReachTheServerAndAreReleased) {
   VHidev device(std::move(outputs), nullptr);
   ASSERT_TRUE(device.FindVirtualDevice());
 
-  device.SetKey(4, true);      // A
-  device.SetKey(0xE1, true);   // left Shift
+  device.SetKey(4, true);          // A
+  device.SetKey(0xE1, true);       // left Shift
   device.SetMouseButton(1, true);  // right
   XSync(display, False);
   EXPECT_TRUE(KeyDown(display, KEY_A));

@@ -121,10 +121,10 @@ TEST(VirtualDeviceInGuest, KeysButtonsAndMediaKeysComeOutOfItsNode) {
   device.SetConsumer(0x0E2, true);  // mute
   device.SetConsumer(0x0E2, false);
   device.ReleaseAll();
-  const Keys expected = {{KEY_LEFTCTRL, 1}, {KEY_A, 1},    {KEY_A, 0},     {BTN_LEFT, 1},  {BTN_RIGHT, 1},
-                         {BTN_MIDDLE, 1},   {BTN_SIDE, 1}, {BTN_EXTRA, 1}, {KEY_MUTE, 1},  {KEY_MUTE, 0},
-                         {KEY_LEFTCTRL, 0}, {BTN_LEFT, 0}, {BTN_RIGHT, 0}, {BTN_MIDDLE, 0}, {BTN_SIDE, 0},
-                         {BTN_EXTRA, 0}};
+  const Keys expected = {{KEY_LEFTCTRL, 1}, {KEY_A, 1},      {KEY_A, 0},        {BTN_LEFT, 1},
+                         {BTN_RIGHT, 1},    {BTN_MIDDLE, 1}, {BTN_SIDE, 1},     {BTN_EXTRA, 1},
+                         {KEY_MUTE, 1},     {KEY_MUTE, 0},   {KEY_LEFTCTRL, 0}, {BTN_LEFT, 0},
+                         {BTN_RIGHT, 0},    {BTN_MIDDLE, 0}, {BTN_SIDE, 0},     {BTN_EXTRA, 0}};
   EXPECT_EQ(reader.Keys(expected.size()), expected);
 }
 
