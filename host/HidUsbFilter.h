@@ -13,7 +13,7 @@
 
 #include "host/EvdevKeyFilter.h"
 #include "host/KeyFilter.h"
-#include "store/Records.h"
+#include "model/Records.h"
 
 namespace keltrane::host {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "store/Records.h"
+#include "model/Records.h"
 
 namespace keltrane::host {
 
