@@ -1,7 +1,8 @@
 # Sourced by the test script: starts the services the tests talk to, each only
 # when it is not already there, and stops what it started when the shell exits.
 # Services: an X server (Xvfb) for window tests; a system D-Bus with RealtimeKit
-# for the loaded benchmarks (start_realtime_services, not needed by the tests).
+# (start_realtime_services) for the realtime test of the real service and the
+# loaded benchmarks.
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {

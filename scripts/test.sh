@@ -15,6 +15,8 @@ scripts/deps.sh
 # shellcheck source=services.sh
 source scripts/services.sh
 start_xvfb
+# Without RealtimeKit the test of the real service skips itself; the others do not need it.
+start_realtime_services || echo "RealtimeKit is not available: its test is skipped"
 
 jobs=$(nproc)
 
