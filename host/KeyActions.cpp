@@ -1,0 +1,242 @@
+// Software key actions on the virtual input device, macro playback and the
+// main window's key action records.
+#include "host/KeyActions.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "base/Text.h"
+#include "device/ShortcutTable.h"
+#include "formats/KeyCodes.h"
+#include "host/KeyUsage.h"
+#include "model/KeyFunctionType.h"
+#include "platform/KeyCodeTable.h"
+#include "platform/Realtime.h"
+#include "store/ProfileStore.h"
+
+namespace keltrane::host {
+
+namespace {
+
+// The left Ctrl key: the generic Ctrl virtual key (17) has no HID usage.
+constexpr int kVirtualKeyCtrl = 162;
+constexpr int kVirtualKeyV = 86;
+
+bool SleepFor(int ms, const std::function<bool()>& stopped) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  platform::SleepUntil(deadline, stopped);
+  return !(stopped && stopped());
+}
+
+// Sets or clears the HID usage of a macro step: the media and program usages
+// go to the consumer part, every other usage to the keyboard part.
+void SetUsage(VHidev& device, int usage, bool pressed) {
+  const int consumer = ConsumerUsageOfKeyValue(usage);
+  if (consumer != 0) {
+    device.SetConsumer(consumer, pressed);
+  } else if (usage > 0 && usage < 256) {
+    device.SetKey(usage, pressed);
+  }
+}
+
+}  // namespace
+
+int ConsumerUsageOfKeyValue(int value) {
+  // ConsumerKeys() lists the usages in key value order, 232 first.
+  const auto keys = ConsumerKeys();
+  const int index = value - kFirstSpecialFunctionCode;
+  if (index < 0 || index >= static_cast<int>(keys.size()) || value > kLastFunctionCode) return 0;
+  return keys[static_cast<std::size_t>(index)].usage;
+}
+
+int MouseBitOfButtonValue(int value) {
+  switch (value) {
+    case 1:
+      return 0;  // left
+    case 2:
+      return 2;  // middle
+    case 3:
+      return 1;  // right
+    case 7:
+      return 4;  // button 5
+    case 8:
+      return 3;  // button 4
+    default:
+      return -1;
+  }
+}
+
+int MouseButtonOfStep(const MacroStep& step) {
+  // The recorder names mouse steps after their button; a key (Backspace is
+  // virtual key 8, like button 4's code) never carries these names.
+  for (int xButton : {1, 2, 3, 8, 9}) {
+    const platform::MouseButtonName button = platform::MouseButtonFromX(xButton);
+    if (button.name == step.description && button.code == step.value) return button.code;
+  }
+  return 0;
+}
+
+bool PlayShortcut(VHidev& device, int value, const PauseFunction& pause) {
+  const std::vector<ShortcutStep> steps = ShortcutTable::Steps(value);
+  if (steps.empty()) return false;
+  for (const ShortcutStep& step : steps) {
+    device.SetKey(step.usage, !step.released);
+    if (!pause(kShortcutPauseMs)) break;
+  }
+  device.ReleaseAll();
+  return true;
+}
+
+SoftwareKeyActions::SoftwareKeyActions(VHidev& device, MappingLookup lookup, MacroQueue queue,
+                                       KeyActionPoster* poster, PauseFunction pause)
+    : m_device(device), m_lookup(std::move(lookup)), m_queue(std::move(queue)), m_poster(poster),
+      m_pause(std::move(pause)) {}
+
+bool SoftwareKeyActions::Pause(int ms, unsigned generation) {
+  const auto stopped = [this, generation] { return m_generation.load() != generation; };
+  if (m_pause) return m_pause(ms) && !stopped();
+  return SleepFor(ms, stopped);
+}
+
+int SoftwareKeyActions::OnFilterKey(std::uint8_t /*flags*/, std::uint16_t keyCode, int pressed) {
+  KeyMapping mapping;
+  if (!m_lookup || !m_lookup(keyCode, &mapping)) return 0;
+  const bool down = pressed != 0;
+  const int value = mapping.macroValue;
+  switch (static_cast<KeyFunctionType>(mapping.macroType)) {
+    case KeyFunctionType::Key:
+      if (!m_device.FindVirtualDevice()) return 0;
+      if (value >= 0 && value < kFirstSpecialFunctionCode) {
+        m_device.SetKey(value, down);
+      } else if (const int usage = ConsumerUsageOfKeyValue(value); usage != 0) {
+        m_device.SetConsumer(usage, down);
+      }
+      return 0;
+    case KeyFunctionType::MouseButton: {
+      const int bit = MouseBitOfButtonValue(value);
+      if (bit >= 0 && m_device.FindVirtualDevice()) m_device.SetMouseButton(bit, down);
+      return 0;
+    }
+    case KeyFunctionType::Shortcut:
+      if (down && m_device.FindVirtualDevice()) {
+        const unsigned generation = m_generation.load();
+        PlayShortcut(m_device, value, [this, generation](int ms) { return Pause(ms, generation); });
+      }
+      return 0;
+    case KeyFunctionType::Macro:
+      if (down && m_queue) m_queue(value);
+      return 0;
+    case KeyFunctionType::StartProgram:
+    case KeyFunctionType::OpenAddress:
+    case KeyFunctionType::TypeText:
+    case KeyFunctionType::SwitchProfile:
+      if (down && m_poster) m_poster->PostKeyAction(value);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool SoftwareKeyActions::PlayMacro(ProfileStore& store, int macroId) {
+  const unsigned generation = m_generation.load();
+  if (!m_device.FindVirtualDevice()) return false;
+  m_device.ReleaseAll();
+  MacroRecord macro;
+  if (!store.GetMacro(macroId, macro)) return false;
+  std::vector<MacroStep> steps;
+  store.ListMacroSteps(macroId, steps);
+  for (int round = 0; round < macro.playTimes; ++round) {
+    for (const MacroStep& step : steps) {
+      if (step.type != kStepTypeKeyPressed && step.type != kStepTypeKeyReleased) continue;
+      const bool pressed = step.type == kStepTypeKeyPressed;
+      if (const int button = MouseButtonOfStep(step); button != 0) {
+        m_device.SetMouseButton(MouseBitOfButtonValue(button), pressed);
+      } else {
+        SetUsage(m_device, VirtualKeyToHidUsage(step.value), pressed);
+      }
+      if (!Pause(std::max(step.delayTime, kMinimumMacroStepMs), generation)) {
+        m_device.ReleaseAll();
+        return false;
+      }
+    }
+    m_device.ReleaseAll();
+  }
+  return true;
+}
+
+void SoftwareKeyActions::StopPlayback() { m_generation.fetch_add(1); }
+
+std::string WebAddressOf(const std::string& typed) {
+  if (typed.empty()) return {};
+  // A scheme is letters, digits, '+', '-' and '.' after a first letter, then "://".
+  const std::size_t colon = typed.find("://");
+  bool hasScheme = colon != std::string::npos && colon > 0 && std::isalpha(static_cast<unsigned char>(typed[0]));
+  for (std::size_t i = 0; hasScheme && i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(typed[i]);
+    hasScheme = std::isalnum(c) || c == '+' || c == '-' || c == '.';
+  }
+  if (hasScheme) return typed;
+  const std::string host = typed.find("www.") == std::string::npos ? "www." + typed : typed;
+  return "https://" + host;
+}
+
+void RunKeyAction(const KeyActionData& data, KeyActionRunner& runner) {
+  switch (static_cast<KeyFunctionType>(data.type)) {
+    case KeyFunctionType::StartProgram:
+      if (!data.parameter.empty()) runner.StartProgram(data.parameter);
+      return;
+    case KeyFunctionType::OpenAddress:
+      if (!data.description.empty()) runner.OpenAddress(WebAddressOf(data.description));
+      return;
+    case KeyFunctionType::TypeText:
+      if (!data.description.empty()) runner.PasteText(data.description);
+      return;
+    case KeyFunctionType::SwitchProfile:
+      runner.SwitchProfile(text::ParseDecimal(data.parameter));
+      return;
+    default:
+      return;
+  }
+}
+
+bool StartProgramWithoutShell(const std::string& path) {
+  if (path.empty()) return false;
+  gchar* argv[] = {const_cast<gchar*>(path.c_str()), nullptr};
+  // Without G_SPAWN_DO_NOT_REAP_CHILD the child is started through an
+  // intermediate process, so no zombie is left behind.
+  GError* error = nullptr;
+  const gboolean started =
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr, nullptr, &error);
+  if (error) g_error_free(error);
+  return started != FALSE;
+}
+
+void PasteTextThroughClipboard(const std::string& text, ClipboardText& clipboard, VHidev& device,
+                               const PauseFunction& pause) {
+  if (text.empty()) return;
+  std::string previous;
+  const bool hadText = clipboard.Get(&previous);
+  clipboard.Set(text);
+  if (device.FindVirtualDevice()) {
+    const int ctrl = VirtualKeyToHidUsage(kVirtualKeyCtrl);
+    const int v = VirtualKeyToHidUsage(kVirtualKeyV);
+    device.SetKey(ctrl, true);
+    device.SetKey(v, true);
+    pause(kPasteHoldMs);
+    device.SetKey(v, false);
+    device.SetKey(ctrl, false);
+    // The target program fetches the text after it sees Ctrl+V; give it the
+    // same time before the earlier content comes back.
+    pause(kPasteHoldMs);
+  }
+  if (hadText) {
+    clipboard.Set(previous);
+  } else {
+    clipboard.Clear();
+  }
+}
+
+}  // namespace keltrane::host
