@@ -18,9 +18,8 @@ class TableLayout : public platform::KeyNameSource {
  public:
   std::string KeyName(int virtualKey) const override {
     static const std::map<int, std::string> names = {
-        {38, "Up"},   {104, "Num 8"}, {33, "Page Up"}, {105, "Num 9"}, {46, "Delete"},
-        {65, "A"},    {18, "Alt"},    {164, "Alt"},    {165, "Alt Gr"}, {8, "Backspace"},
-        {37, "Left"}, {100, "Num 4"},
+        {38, "Up"},  {104, "Num 8"}, {33, "Page Up"}, {105, "Num 9"},   {46, "Delete"}, {65, "A"},
+        {18, "Alt"}, {164, "Alt"},   {165, "Alt Gr"}, {8, "Backspace"}, {37, "Left"},   {100, "Num 4"},
     };
     const auto it = names.find(virtualKey);
     return it == names.end() ? std::string() : it->second;
