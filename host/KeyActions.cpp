@@ -90,9 +90,12 @@ bool PlayShortcut(VHidev& device, int value, const PauseFunction& pause) {
   return true;
 }
 
-SoftwareKeyActions::SoftwareKeyActions(VHidev& device, MappingLookup lookup, MacroQueue queue,
-                                       KeyActionPoster* poster, PauseFunction pause)
-    : m_device(device), m_lookup(std::move(lookup)), m_queue(std::move(queue)), m_poster(poster),
+SoftwareKeyActions::SoftwareKeyActions(VHidev& device, MappingLookup lookup, MacroQueue queue, KeyActionPoster* poster,
+                                       PauseFunction pause)
+    : m_device(device),
+      m_lookup(std::move(lookup)),
+      m_queue(std::move(queue)),
+      m_poster(poster),
       m_pause(std::move(pause)) {}
 
 bool SoftwareKeyActions::Pause(int ms, unsigned generation) {

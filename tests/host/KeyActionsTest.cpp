@@ -34,7 +34,6 @@ constexpr auto kKey = Change::kKey;
 constexpr auto kButton = Change::kMouseButton;
 constexpr auto kConsumer = Change::kConsumer;
 
-
 constexpr int kUsageA = 4;
 constexpr int kUsageV = 0x19;
 constexpr int kUsageX = 0x1B;
@@ -166,8 +165,8 @@ TEST(KeyActionsTest, ShortcutPlaysOnPressOnlyWithPauses) {
   b.Map(30, 7, 13);  // Alt+Space, X
   b.actions->OnFilterKey(0, 30, 1);
   const std::vector<Change> expected = {
-      {kKey, kUsageAlt, true},   {kKey, kUsageSpace, true},  {kKey, kUsageX, true},
-      {kKey, kUsageX, false},    {kKey, kUsageSpace, false}, {kKey, kUsageAlt, false},
+      {kKey, kUsageAlt, true}, {kKey, kUsageSpace, true},  {kKey, kUsageX, true},
+      {kKey, kUsageX, false},  {kKey, kUsageSpace, false}, {kKey, kUsageAlt, false},
   };
   EXPECT_EQ(b.NewChanges(), expected);
   EXPECT_EQ(b.pauses, std::vector<int>(6, kShortcutPauseMs));
@@ -206,9 +205,7 @@ class MacroStore : public ::testing::Test {
     std::filesystem::create_directories(m_dir);
     ASSERT_TRUE(store.OpenOrCreate((m_dir / "model.db").string()));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(m_dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
   int AddMacro(int playTimes, const std::vector<MacroStep>& steps) {
     MacroRecord macro;
     macro.name = "m";
@@ -247,10 +244,8 @@ TEST_F(MacroStore, MacroPressedTwicePlaysTwiceInOrder) {
   b.actions->OnFilterKey(0, 30, 1);
   ASSERT_EQ(b.queued, (std::vector<int>{id, id}));
   EXPECT_TRUE(b.output->Reports().empty()) << "a queued macro waits for the worker";
-  const std::vector<Change> once = {{kKey, kUsageA, true},
-                                    {kKey, kUsageA, false},
-                                    {kKey, kUsageBackspace, true},
-                                    {kKey, kUsageBackspace, false}};
+  const std::vector<Change> once = {
+      {kKey, kUsageA, true}, {kKey, kUsageA, false}, {kKey, kUsageBackspace, true}, {kKey, kUsageBackspace, false}};
   for (int macroId : b.queued) {
     b.pauses.clear();
     EXPECT_TRUE(b.actions->PlayMacro(store, macroId));
@@ -288,8 +283,8 @@ TEST_F(MacroStore, MissingMacroOrDeviceWritesNoSteps) {
 
 TEST_F(MacroStore, StoppedMacroReleasesEverythingAndLaterMacrosPlay) {
   Bench b;
-  const int id = AddMacro(3, {Step(0, 2, 'A', 0), Step(1, 2, 3, 0, "mouse_right"), Step(2, 2, 0xAD, 0),
-                              Step(3, 3, 'A', 0)});
+  const int id =
+      AddMacro(3, {Step(0, 2, 'A', 0), Step(1, 2, 3, 0, "mouse_right"), Step(2, 2, 0xAD, 0), Step(3, 3, 'A', 0)});
   int pauses = 0;
   b.onPause = [&] {
     if (++pauses == 3) b.actions->StopPlayback();
