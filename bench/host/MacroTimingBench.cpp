@@ -41,7 +41,8 @@ class TimedOutput : public keltrane::host::VirtualInputOutput {
 int main() {
   using namespace keltrane;
   std::printf("player: %s\n", platform::Describe(platform::RaiseCurrentThread("bench player")).c_str());
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("macro-bench-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("macro-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   int status = 0;
   {
