@@ -58,7 +58,8 @@ TEST(RawInputRecorderTest, RecordsInputWhileAnotherWindowHasTheFocus) {
   ASSERT_EQ(inputs.size(), 4u);
   const FixedLayout layout;
   RecordedEvent event;
-  const RecordedEvent expected[] = {{2, 0, 65, "A"}, {2, 1, 65, "A"}, {1, 0, 3, "mouse_right"}, {1, 1, 3, "mouse_right"}};
+  const RecordedEvent expected[] = {
+      {2, 0, 65, "A"}, {2, 1, 65, "A"}, {1, 0, 3, "mouse_right"}, {1, 1, 3, "mouse_right"}};
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
     DecodeRawInput(inputs[i], layout, &event);
