@@ -151,7 +151,14 @@ bool SoftwareKeyActions::PlayMacro(ProfileStore& store, int macroId) {
   if (!store.GetMacro(macroId, macro)) return false;
   std::vector<MacroStep> steps;
   store.ListMacroSteps(macroId, steps);
+  // Without a step to play, repeating would only write releases, as often as
+  // the stored count says (a damaged row may say millions).
+  const bool playable = std::any_of(steps.begin(), steps.end(), [](const MacroStep& step) {
+    return step.type == kStepTypeKeyPressed || step.type == kStepTypeKeyReleased;
+  });
+  if (!playable) return true;
   for (int round = 0; round < macro.playTimes; ++round) {
+    if (m_generation.load() != generation) return false;
     for (const MacroStep& step : steps) {
       if (step.type != kStepTypeKeyPressed && step.type != kStepTypeKeyReleased) continue;
       const bool pressed = step.type == kStepTypeKeyPressed;

@@ -281,6 +281,16 @@ TEST_F(MacroStore, MissingMacroOrDeviceWritesNoSteps) {
   EXPECT_FALSE(actions.PlayMacro(store, AddMacro(1, {Step(0, 2, 'A', 0)})));
 }
 
+TEST_F(MacroStore, HugePlayCountWithoutPlayableStepsEndsAtOnce) {
+  Bench b;
+  const int id = AddMacro(1000000000, {Step(0, 1, 'A', 0)});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(b.actions->PlayMacro(store, id));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(b.output->Reports().size(), 4u) << "only the release before playback";
+  EXPECT_TRUE(b.pauses.empty());
+}
+
 TEST_F(MacroStore, StoppedMacroReleasesEverythingAndLaterMacrosPlay) {
   Bench b;
   const int id =

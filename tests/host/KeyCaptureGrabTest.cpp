@@ -112,8 +112,7 @@ TEST(KeyCaptureGrabTest, RefusedGrabLeavesRecordingToTheRecorder) {
   if (!HaveDisplay()) GTEST_SKIP() << "DISPLAY is not set";
   OtherProgram other;
   ASSERT_NE(other.display, nullptr);
-  ASSERT_EQ(XGrabKeyboard(other.display, other.window, False, GrabModeAsync, GrabModeAsync, CurrentTime),
-            GrabSuccess);
+  ASSERT_EQ(XGrabKeyboard(other.display, other.window, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
   XSync(other.display, False);
 
   RawInputRecorder raw;

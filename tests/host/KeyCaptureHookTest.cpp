@@ -61,13 +61,17 @@ CapturedKey KeyOf(int virtualKey) {
 TEST(KeyCaptureHookTest, SubscriberRulesDecideWhoSeesAndKeepsAKey) {
   struct Case {
     const char* name;
-    std::vector<long> answers;     // one window each, ids 1, 2, ...
-    std::vector<bool> destroyed;   // per window
+    std::vector<long> answers;    // one window each, ids 1, 2, ...
+    std::vector<bool> destroyed;  // per window
     int kept;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"nobody answers: every window sees it, it goes on", {0, 0}, {false, false}, 0, {"1:1654:256:65", "2:1654:256:65"}},
+      {"nobody answers: every window sees it, it goes on",
+       {0, 0},
+       {false, false},
+       0,
+       {"1:1654:256:65", "2:1654:256:65"}},
       {"first non-zero answer ends the round", {0, 1, 1}, {false, false, false}, 1, {"1:1654:256:65", "2:1654:256:65"}},
       {"destroyed window is skipped", {1, 1}, {true, false}, 1, {"2:1654:256:65"}},
       {"no living window", {1}, {true}, 0, {}},
