@@ -212,6 +212,13 @@ void RunKeyAction(const KeyActionData& data, KeyActionRunner& runner) {
   }
 }
 
+bool RunKeyActionRecord(ProfileStore& store, int actionId, KeyActionRunner& runner) {
+  KeyActionData data;
+  if (!store.GetKeyActionData(actionId, data)) return false;
+  RunKeyAction(data, runner);
+  return true;
+}
+
 bool StartProgramWithoutShell(const std::string& path) {
   if (path.empty()) return false;
   gchar* argv[] = {const_cast<gchar*>(path.c_str()), nullptr};

@@ -111,6 +111,9 @@ std::string WebAddressOf(const std::string& typed);
 // web address of macro_desc, 10 pastes macro_desc (when not empty), 11
 // switches to the profile numbered in param; other types do nothing.
 void RunKeyAction(const KeyActionData& data, KeyActionRunner& runner);
+// Message 1092: reads key action record `actionId` from `store` and runs it;
+// false (nothing done) when there is no such record.
+bool RunKeyActionRecord(ProfileStore& store, int actionId, KeyActionRunner& runner);
 
 // Starts the program at `path` with no arguments and without a shell (no word
 // splitting, nothing in the path is interpreted); the child is reaped by the

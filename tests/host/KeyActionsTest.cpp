@@ -444,5 +444,15 @@ TEST(KeyActionsTest, ProgramPathIsNotInterpretedByAShell) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(MacroStore, KeyActionRecordIsReadFromTheStore) {
+  RunnerLog log;
+  const int web = store.AddKeyActionData("example.com", "", 9);
+  const int profile = store.AddKeyActionData("", "2", 11);
+  EXPECT_TRUE(RunKeyActionRecord(store, web, log));
+  EXPECT_TRUE(RunKeyActionRecord(store, profile, log));
+  EXPECT_FALSE(RunKeyActionRecord(store, profile + 100, log));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"open https://www.example.com", "profile 2"}));
+}
+
 }  // namespace
 }  // namespace keltrane::host
