@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "lighting/LevelReporter.h"
 #include "lighting/MusicLevel.h"
 #include "lighting/Visualizer.h"
 
@@ -169,6 +170,30 @@ TEST(MusicLevel, Blocks) {
   }
   EXPECT_FLOAT_EQ(LevelGainOfSlider(100), 2.0f);
   EXPECT_EQ(MusicLevelOf(block(32767), LevelGainOfSlider(50)), 127);
+}
+
+class RecordingTarget : public MusicLevelTarget {
+ public:
+  bool MusicWanted() override { return wanted; }
+  void SendMusicLevel(int level) override { sent.push_back(level); }
+  bool wanted = true;
+  std::vector<int> sent;
+};
+
+TEST(LevelReporter, SendsOneLevelPerBlockWhileWanted) {
+  RecordingTarget target;
+  LevelReporter reporter(target);
+  reporter.SetGain(LevelGainOfSlider(100));
+  std::vector<std::int16_t> loud(64, 0);
+  loud[64 - 10] = 0x2000;  // high byte 32, gain 2
+  reporter.data(loud.data(), loud.size(), 4, 16, 2);
+  reporter.data(nullptr, 0, 0, 0, 0);       // a quiet period
+  reporter.data(loud.data(), 5, 4, 16, 2);  // too short to hold a level
+  EXPECT_EQ(target.sent, (std::vector<int>{64, 0, 0}));
+
+  target.wanted = false;
+  reporter.data(loud.data(), loud.size(), 4, 16, 2);
+  EXPECT_EQ(target.sent.size(), 3u);
 }
 
 }  // namespace
