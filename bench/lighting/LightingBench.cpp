@@ -1,5 +1,5 @@
 // Figures of the music visualizer: one spectrum analysis of 512 samples (goal at most 5 us), one whole render frame,
-// and the render thread's CPU at its 15 ms frames and while disabled.
+// the render thread's CPU at its 15 ms frames and while disabled, and the screen grid's time and thread CPU.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "lighting/ScreenLight.h"
 #include "lighting/Spectrum.h"
 #include "lighting/Visualizer.h"
 
@@ -81,5 +82,25 @@ int main() {
   std::printf("render thread CPU, disabled (goal ~ 0):        %.2f %% of a core\n",
               ThreadCpuPercent(v, false, std::chrono::seconds(3)));
   v.Stop();
+
+  // The screen grid on $DISPLAY (run under the 1920 x 1080 Xvfb of scripts/services.sh).
+  ScreenLight screen;
+  screen.Start(21, 6);
+  screen.Stop();
+  if (!screen.CaptureFrame()) {
+    std::printf("screen grid: no X display\n");
+    return 0;
+  }
+  Time("screen grid of the root window (goal <= 4 ms)", 200, [&] { screen.CaptureFrame(); });
+  screen.Start(21, 6);
+  screen.SetEnabled(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  double cpu = CpuSeconds();
+  auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("screen sync thread CPU at %d ms frames (goal <= 3 %%): %.2f %% of a core\n", kScreenFrameMs,
+              (CpuSeconds() - cpu) / wall * 100.0);
+  screen.Stop();
   return 0;
 }
