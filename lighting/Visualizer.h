@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "lighting/AudioCapture.h"
 #include "lighting/Palette.h"
 #include "lighting/Spectrum.h"
 
@@ -97,6 +98,22 @@ class Visualizer {
   std::condition_variable m_wake;
   bool m_stop = false;
   std::thread m_thread;
+};
+
+// The audio observer of command set A keyboards: hands float captures to a
+// visualizer's next frame. Start the capture with SampleKind::kFloat.
+class SpectrumFeed : public AudioCapture::IProxy {
+ public:
+  explicit SpectrumFeed(Visualizer& visualizer) : m_visualizer(visualizer) {}
+  void stopped() override {}
+  void data(const std::int16_t*, std::size_t, int, int, int) override {}
+  void format(const AudioFormat&) override {}
+  void floatData(const float* samples, std::size_t count) override {
+    if (samples) m_visualizer.PushSamples(std::span<const float>(samples, count));
+  }
+
+ private:
+  Visualizer& m_visualizer;
 };
 
 }  // namespace keltrane::lighting

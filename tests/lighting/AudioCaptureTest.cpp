@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lighting/AudioCapture.h"
+#include "lighting/Visualizer.h"
 
 namespace keltrane::lighting {
 namespace {
@@ -170,6 +171,42 @@ TEST(AudioCapture, FollowsTheDefaultSink) {
   capture.Stop();
   std::system(("pactl set-default-sink " + original).c_str());
   std::system(("pactl unload-module " + module).c_str());
+}
+
+// The played tone reaches the spectrum through the float capture: the bin of
+// 440 Hz at the sink's rate lights.
+TEST(AudioCapture, ToneLightsTheVisualizer) {
+  if (!ServerAnswers()) GTEST_SKIP() << "no PulseAudio server";
+  Visualizer visualizer;
+  SpectrumSettings settings;
+  settings.inputGain = 0.05f;
+  settings.smoothingWidth = 0;
+  settings.decay = 100;
+  visualizer.SetSpectrumSettings(settings);
+  SpectrumFeed feed(visualizer);
+  AudioCapture capture(feed, SampleKind::kFloat);
+  capture.Start();
+  ASSERT_TRUE(WaitFor([&] { return !capture.CurrentSink().empty(); }));
+  std::atomic<bool> playing{true};
+  std::thread player([&] {
+    PlayTone(capture.CurrentSink(), 800ms);
+    playing = false;
+  });
+  // Frames at the render pace while the tone plays; with decay 100 the levels keep their peaks.
+  while (playing) {
+    visualizer.RenderFrame();
+    std::this_thread::sleep_for(15ms);
+  }
+  player.join();
+  capture.Stop();
+  // Stereo 44.1 kHz: 44100 transform points a second, bin k at k x 44100 / 512 Hz.
+  const auto& levels = visualizer.Analyser().Levels();
+  const int predicted = static_cast<int>(std::lround(440.0 / (44100.0 / 512)));
+  EXPECT_GT(levels[predicted * 4], 0.0f);
+  for (int bin = 0; bin < kSpectrumBins; ++bin) {
+    if (bin == predicted) continue;
+    EXPECT_LT(levels[bin * 4], levels[predicted * 4]) << "bin " << bin;
+  }
 }
 
 TEST(AudioCapture, NoServerEndsQuietly) {
