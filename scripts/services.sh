@@ -2,7 +2,8 @@
 # when it is not already there, and stops what it started when the shell exits.
 # Services: an X server (Xvfb) for window tests; a system D-Bus with RealtimeKit
 # (start_realtime_services) for the realtime test of the real service and the
-# loaded benchmarks.
+# loaded benchmarks; a PulseAudio server with a null sink (start_pulseaudio) for
+# the audio capture tests.
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -75,4 +76,31 @@ start_realtime_services() {
     echo "rtkit-daemon did not appear on the system bus" >&2
     return 1
   fi
+}
+
+# Starts a per-user PulseAudio daemon with a private runtime folder when no server
+# answers, with a null sink as its default, and exports PULSE_SERVER so that the
+# tests' clients reach it. Returns 1 when no server could be started.
+start_pulseaudio() {
+  if pactl info >/dev/null 2>&1; then
+    return 0
+  fi
+  local dir
+  dir=$(mktemp -d /tmp/keltrane-pulse.XXXXXX)
+  chmod 700 "$dir"
+  XDG_RUNTIME_DIR="$dir" HOME="$dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --use-pid-file=no --system=no \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
+    -L "module-null-sink sink_name=keltrane_null" >"$dir/log" 2>&1 &
+  _keltrane_started_pids+=($!)
+  export PULSE_SERVER="unix:$dir/native"
+  for _ in $(seq 1 50); do
+    if pactl info >/dev/null 2>&1; then
+      pactl set-default-sink keltrane_null >/dev/null 2>&1 || true
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "pulseaudio did not start (see $dir/log)" >&2
+  return 1
 }

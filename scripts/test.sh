@@ -17,6 +17,7 @@ source scripts/services.sh
 start_xvfb
 # Without RealtimeKit the test of the real service skips itself; the others do not need it.
 start_realtime_services || echo "RealtimeKit is not available: its test is skipped"
+start_pulseaudio || echo "PulseAudio is not available: the audio capture tests are skipped"
 
 jobs=$(nproc)
 
