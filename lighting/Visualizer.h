@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "lighting/AudioCapture.h"
+#include "lighting/AudioSpectrum.h"
 #include "lighting/Palette.h"
-#include "lighting/Spectrum.h"
 
 namespace keltrane::lighting {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "lighting/AudioSpectrum.h"
 #include "lighting/ScreenLight.h"
-#include "lighting/Spectrum.h"
 #include "lighting/Visualizer.h"
 
 namespace {

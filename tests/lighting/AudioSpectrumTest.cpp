@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lighting/Spectrum.h"
+#include "lighting/AudioSpectrum.h"
 
 namespace keltrane::lighting {
 namespace {

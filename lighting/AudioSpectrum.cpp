@@ -1,5 +1,5 @@
 // The music visualizer's spectrum analysis on FFTW's single-precision real transform.
-#include "lighting/Spectrum.h"
+#include "lighting/AudioSpectrum.h"
 
 #include <fftw3.h>
 
