@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,8 @@
 namespace keltrane::host {
 namespace {
 
-// The path of the event node whose name is `name`; empty when none.
-std::string NodeNamed(const std::string& name) {
+// The path of the event node for which `matches` holds (the last in directory order); empty when none.
+std::string FindEventNode(const std::function<bool(libevdev*)>& matches) {
   DIR* dir = opendir("/dev/input");
   if (dir == nullptr) return {};
   std::string found;
@@ -35,13 +36,27 @@ std::string NodeNamed(const std::string& name) {
     if (fd < 0) continue;
     libevdev* dev = nullptr;
     if (libevdev_new_from_fd(fd, &dev) == 0) {
-      if (name == libevdev_get_name(dev)) found = path;
+      if (matches(dev)) found = path;
       libevdev_free(dev);
     }
     close(fd);
   }
   closedir(dir);
   return found;
+}
+
+// The path of the event node whose name is `name`; empty when none.
+std::string NodeNamed(const std::string& name) {
+  return FindEventNode([&](libevdev* dev) { return name == libevdev_get_name(dev); });
+}
+
+// The event node whose name ends in `suffix` and that has key `code`; empty when none.
+std::string NodeEndingWith(const std::string& suffix, int code) {
+  return FindEventNode([&](libevdev* dev) {
+    const std::string name = libevdev_get_name(dev);
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+           libevdev_has_event_code(dev, EV_KEY, code);
+  });
 }
 
 // Reads key events (other types skipped) from an event node.
@@ -77,31 +92,6 @@ class NodeReader {
 };
 
 using Keys = std::vector<std::pair<int, int>>;
-
-// The event node whose name ends in `suffix` and that has key `code`; empty when none.
-std::string NodeEndingWith(const std::string& suffix, int code) {
-  DIR* dir = opendir("/dev/input");
-  if (dir == nullptr) return {};
-  std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
-    const std::string path = std::string("/dev/input/") + entry->d_name;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    libevdev* dev = nullptr;
-    if (libevdev_new_from_fd(fd, &dev) == 0) {
-      const std::string name = libevdev_get_name(dev);
-      if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-          libevdev_has_event_code(dev, EV_KEY, code)) {
-        found = path;
-      }
-      libevdev_free(dev);
-    }
-    close(fd);
-  }
-  closedir(dir);
-  return found;
-}
 
 TEST(VirtualDeviceInGuest, KeysButtonsAndMediaKeysComeOutOfItsNode) {
   KELTRANE_REQUIRE_GUEST();
