@@ -55,7 +55,11 @@ void DemoDialog::InitUI(CRect client) {
       b->SetFrameSize(6);
     }
   }
+  if (m_gallery) AddGallery();
 }
+
+// One line per section; each section lays out its controls inside its own region.
+void DemoDialog::AddGallery() {}
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});

@@ -1,6 +1,7 @@
 // LumoDemo: shows the demo dialog. Options:
 //   --headless          render off-screen only
 //   --grid N            add N skinned buttons
+//   --gallery           every control of the toolkit on one screen
 //   --first-frame       print "FIRST_FRAME <rss kB>" once the first frame is on screen, then exit
 #include <chrono>
 #include <cstdio>
@@ -36,11 +37,12 @@ int main(int argc, char** argv) {
                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(), what);
     }
   };
-  bool headless = false, firstFrame = false;
+  bool headless = false, firstFrame = false, gallery = false;
   int grid = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--headless")) headless = true;
     if (!std::strcmp(argv[i], "--first-frame")) firstFrame = true;
+    if (!std::strcmp(argv[i], "--gallery")) gallery = true;
     if (!std::strcmp(argv[i], "--grid") && i + 1 < argc) grid = std::atoi(argv[++i]);
   }
   if (!Manager::SetBackend(headless ? BackendKind::Headless : BackendKind::Gtk)) {
@@ -57,9 +59,9 @@ int main(int argc, char** argv) {
   trace("skin written");
   Manager::InitGdiplus();
   trace("toolkit started");
-  LumoDemo::DemoDialog dlg(grid);
-  int height = grid > 0 ? 720 : 240;
-  int width = grid > 0 ? 1280 : 420;
+  LumoDemo::DemoDialog dlg(grid, gallery);
+  int height = gallery ? LumoDemo::kGalleryHeight : grid > 0 ? 720 : 240;
+  int width = gallery ? LumoDemo::kGalleryWidth : grid > 0 ? 1280 : 420;
   if (!dlg.Create(nullptr, "LumoUI demo", 0x96000000, 0, CRect(100, 100, 100 + width, 100 + height))) {
     std::fprintf(stderr, "LumoDemo: cannot create the window\n");
     return 1;
