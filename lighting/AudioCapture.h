@@ -50,6 +50,7 @@ class AudioCapture {
   // Ends the thread and waits for it.
   void Stop();
   bool Running() const { return m_running.load(); }
+  SampleKind Kind() const { return m_kind; }
   // The sink whose monitor is recorded now (empty before the first one); any thread.
   std::string CurrentSink() const;
 

@@ -33,6 +33,7 @@ class ScreenLight {
   void Start(int columns, int rows);
   void Stop();
   void SetEnabled(bool enabled);
+  bool Enabled() const { return m_enabled.load(); }
 
   // The colour (0x00BBGGRR) of a matrix place; 0 outside the grid; any thread.
   std::uint32_t Colour(int column, int row) const;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lighting/AudioCapture.h"
+#include "lighting/LiveLighting.h"
 #include "lighting/Visualizer.h"
 
 namespace keltrane::lighting {
@@ -207,6 +208,76 @@ TEST(AudioCapture, ToneLightsTheVisualizer) {
     if (bin == predicted) continue;
     EXPECT_LT(levels[bin * 4], levels[predicted * 4]) << "bin " << bin;
   }
+}
+
+class MusicPage : public LightPageState {
+ public:
+  bool LightPageShown() override { return shown.load(); }
+  int LightFlags() override { return 0x200; }
+  std::atomic<bool> shown{true};
+};
+
+// Set B: each captured block of the default sink's monitor becomes one level for
+// the keyboard while the music page is shown; leaving the page ends the capture.
+TEST(LiveLighting, ToneBecomesMusicLevelsUntilThePageIsLeft) {
+  if (!ServerAnswers()) GTEST_SKIP() << "no PulseAudio server";
+  MusicPage page;
+  std::mutex mutex;
+  std::vector<int> levels;
+  LiveLighting live(page, [&](int level) {
+    std::lock_guard lock(mutex);
+    levels.push_back(level);
+  });
+  live.Start(6, 21, true);
+  ASSERT_TRUE(live.CaptureOpen());
+  std::string sink = Output("pactl get-default-sink");
+  PlayTone(sink, 600ms);
+  auto loudest = [&] {
+    std::lock_guard lock(mutex);
+    return levels.empty() ? -1 : *std::max_element(levels.begin(), levels.end());
+  };
+  EXPECT_TRUE(WaitFor([&] { return loudest() > 0; })) << "no level above 0 while the tone played";
+
+  page.shown = false;
+  live.Refresh();
+  EXPECT_FALSE(live.CaptureOpen());
+  std::size_t before = 0;
+  {
+    std::lock_guard lock(mutex);
+    before = levels.size();
+  }
+  PlayTone(sink, 200ms);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(levels.size(), before);
+}
+
+// Set A: the tone reaches the visualizer's image through the float capture and
+// the render thread, and the live colours of the keys light up.
+TEST(LiveLighting, ToneLightsTheKeysOfSetA) {
+  if (!ServerAnswers()) GTEST_SKIP() << "no PulseAudio server";
+  MusicPage page;
+  LiveLighting live(page, nullptr);
+  live.Start(6, 21, false);
+  ASSERT_TRUE(live.Spectrum().Enabled());
+  auto litKeys = [&] {
+    int lit = 0;
+    for (int row = 0; row < 6; ++row)
+      for (int column = 0; column < 21; ++column) lit += live.LiveColour(row, column, false) != 0;
+    return lit;
+  };
+  EXPECT_EQ(litKeys(), 0);  // silence and no background: dark
+  std::atomic<bool> playing{true};
+  std::thread player([&] {
+    PlayTone(Output("pactl get-default-sink"), 800ms);
+    playing = false;
+  });
+  int mostLit = 0;
+  while (playing) {
+    mostLit = std::max(mostLit, litKeys());
+    std::this_thread::sleep_for(15ms);
+  }
+  player.join();
+  EXPECT_GT(mostLit, 0);
 }
 
 TEST(AudioCapture, NoServerEndsQuietly) {

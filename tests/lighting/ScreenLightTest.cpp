@@ -1,10 +1,7 @@
 // Screen colour sync on a private X server of the test's own (so that windows of other tests cannot cover the
-// picture): a four-colour screen shrunk into the grid, and no display.
+// picture): a four-colour screen shrunk into the grid, the grid's colours through the live lighting frame onto the
+// emulated keyboard, and no display.
 #include <gtest/gtest.h>
-
-// After gtest: Xlib's macros (None, Bool) would break its headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,7 +12,15 @@
 #include <string>
 #include <thread>
 
+#include "device/KeyboardOperations.h"
+#include "lighting/LiveLighting.h"
 #include "lighting/ScreenLight.h"
+#include "tests/device/FakeKeyboard.h"
+#include "tests/device/SimRig.h"
+
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace keltrane::lighting {
 namespace {
@@ -96,7 +101,7 @@ class FourColourScreen {
 
  private:
   Display* m_display = nullptr;
-  Window m_window = 0;
+  ::Window m_window = 0;
   int m_width = 0;
   int m_height = 0;
 };
@@ -142,6 +147,66 @@ TEST(ScreenLight, ThreadFillsTheGridWhileEnabled) {
   while (light.Colour(17, 5) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
   ExpectNear(light.Colour(17, 5), 0xFFFFFF, "17,5");
   light.Stop();
+}
+
+class ScreenPage : public LightPageState {
+ public:
+  bool LightPageShown() override { return true; }
+  int LightFlags() override { return 0x400; }
+};
+
+// The main window's view as the live lighting frame sees it: keys 0..17 on matrix
+// row 0, their live colours from the engines, the colours it was given kept per key.
+class LiveView : public keltrane::testing::FakeHost {
+ public:
+  explicit LiveView(LiveLighting& live) : m_live(live) {}
+  int MatrixAt(int row, int column) override { return row == 0 && column < 18 ? column : 255; }
+  std::uint32_t LiveColour(int row, int column, bool screen) override { return m_live.LiveColour(row, column, screen); }
+  void SetKeyColor(int key, std::uint32_t colour) override { m_colours[key] = colour; }
+  std::vector<LiveKeyItem> GetKeyItems() override {
+    std::vector<LiveKeyItem> items;
+    for (auto [key, colour] : m_colours) items.push_back({key, colour});
+    return items;
+  }
+
+ private:
+  LiveLighting& m_live;
+  std::map<int, std::uint32_t> m_colours;
+};
+
+// The whole path of a screen-synced frame: the screen thread's grid, read at the
+// matrix places by the worker's live lighting frame, sent to the keyboard as its
+// host-driven colours (left half red, right half green on the top row).
+TEST(ScreenLight, LiveLightingFrameSendsTheScreenToTheKeyboard) {
+  PrivateServer server;
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  FourColourScreen screen(server.Name());
+  ASSERT_TRUE(screen.Ready());
+  ScreenPage page;
+  LiveLightingOptions options;
+  options.display = server.Name();
+  LiveLighting live(page, nullptr, options);
+  live.Start(6, 18, false);
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (live.LiveColour(0, 17, true) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+
+  keltrane::testing::SimRig rig;
+  keltrane::testing::FakeKeyboardData data;
+  auto keyboard = rig.Plug(keltrane::testing::K3Wired());
+  rig.Open(150);
+  LiveView view(live);
+  view.type = 150;
+  view.kind = rig.link.ConnectionKindOfCurrentType();
+  KeyboardOperations operations{rig.link, data, view, view, view};
+  operations.LiveLightingFrame(0x400);
+
+  auto state = keyboard->State();
+  EXPECT_EQ(state.framesShown, 1);
+  for (int key : {0, 8, 9, 17}) {
+    std::uint32_t sent = state.frame[key * 3] | state.frame[key * 3 + 1] << 8 | state.frame[key * 3 + 2] << 16;
+    ExpectNear(sent, key < 9 ? 0x0000FF : 0x00FF00, ("key " + std::to_string(key)).c_str());
+  }
 }
 
 TEST(ScreenLight, NoDisplayLeavesTheGrid) {
