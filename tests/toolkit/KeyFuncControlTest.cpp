@@ -18,9 +18,8 @@ class HostPanel : public MPanel {
 
 }  // namespace
 
-LUMO_REGISTER_CONTROL(HostPanel, FACTORY_WINDOW, [](const ControlArgs& a) -> MControl* {
-  return new HostPanel(a.visible);
-})
+LUMO_REGISTER_CONTROL(HostPanel, FACTORY_WINDOW,
+                      [](const ControlArgs& a) -> MControl* { return new HostPanel(a.visible); })
 
 namespace {
 
@@ -119,7 +118,7 @@ TEST_F(KeyFuncControlTest, CheckedItemFollowsTheCodeAndBothValuesAndClearsTheSel
     int checked;  // index, -1 for none
   };
   const Case cases[] = {
-      {44, 0, 0, IndexOf(44)}, {44, 1, 0, -1}, {44, 0, 1, -1}, {0, 0, 0, -1}, {249, 0, 0, 0}, {250, 0, 0, -1},
+      {44, 0, 0, IndexOf(44)},   {44, 1, 0, -1}, {44, 0, 1, -1}, {0, 0, 0, -1}, {249, 0, 0, 0}, {250, 0, 0, -1},
       {225, 0, 0, IndexOf(225)},
   };
   for (const Case& c : cases) {

@@ -76,9 +76,9 @@ TEST_F(KeyboardCtrlTest, ClickSelectsTheKeyUnderThePointerAndNotifiesIt) {
     DWORD value;
   };
   const Case cases[] = {
-      {At(20, 20), 0, 0x41},    {At(39, 39), 0, 0x41},  {At(40, 20), 1, 0x42},  // the shared edge belongs to B
-      {At(130, 80), 2, 0x43},   {At(220, 5), 3, 0x41},  // D carries A's value
-      {At(90, 50), -1, 0},      {At(299, 119), -1, 0},  // on the picture between keys
+      {At(20, 20), 0, 0x41},  {At(39, 39), 0, 0x41}, {At(40, 20), 1, 0x42},  // the shared edge belongs to B
+      {At(130, 80), 2, 0x43}, {At(220, 5), 3, 0x41},                         // D carries A's value
+      {At(90, 50), -1, 0},    {At(299, 119), -1, 0},                         // on the picture between keys
   };
   for (const Case& c : cases) {
     dlg.notes.clear();
@@ -131,7 +131,7 @@ TEST_F(KeyboardCtrlTest, EachModeDrawsTheColoursItIsGiven) {
   EXPECT_EQ(PixelAt(inside), 0xFF007ACCu);
 
   ctrl->SetKeyboardCtrlMode(KEYBOARD_MODE_KEYCOLOR);
-  EXPECT_EQ(PixelAt(edge) & 0xFFFFFF, 0xFF0000u);  // red, drawn opaque
+  EXPECT_EQ(PixelAt(edge) & 0xFFFFFF, 0xFF0000u);    // red, drawn opaque
   EXPECT_NE(PixelAt(inside) & 0xFFFFFF, 0xFF0000u);  // an outline, not a fill
 
   ctrl->SetKeyboardCtrlMode(KEYBOARD_MODE_MUSIC);

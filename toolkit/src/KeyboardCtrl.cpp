@@ -11,13 +11,12 @@
 
 namespace LumoUI {
 
-LUMO_REGISTER_CONTROL(KeyboardCtrl, FACTORY_WINDOW | FACTORY_PANEL,
-                      [](const ControlArgs& a) -> MControl* {
-                        auto* c = new KeyboardCtrl(a.visible);
-                        c->SetControlTitle(a.title);
-                        c->SetEnabled(a.enabled);
-                        return c;
-                      })
+LUMO_REGISTER_CONTROL(KeyboardCtrl, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs& a) -> MControl* {
+  auto* c = new KeyboardCtrl(a.visible);
+  c->SetControlTitle(a.title);
+  c->SetEnabled(a.enabled);
+  return c;
+})
 
 namespace {
 
@@ -27,9 +26,9 @@ constexpr Color kBandPen{0xFF4CFF29};
 constexpr Color kLabelColour{0xFFFFFFFF};
 constexpr Color kLabelShadow{0xFF505050};
 constexpr double kOutlineDivisor = 12;
-constexpr int kBandSlack = 20;     // pointer moves within this distance leave the band as it is
-constexpr int kBandMinimum = 6;    // a narrower or lower band selects nothing
-constexpr int kIconBand = 20;      // the strip at the bottom of a key that holds its icon
+constexpr int kBandSlack = 20;   // pointer moves within this distance leave the band as it is
+constexpr int kBandMinimum = 6;  // a narrower or lower band selects nothing
+constexpr int kIconBand = 20;    // the strip at the bottom of a key that holds its icon
 constexpr COLORREF kMusicColour = 0xFFFF00;
 
 Color Opaque(COLORREF c) { return Color::FromCOLORREF(c); }
@@ -43,11 +42,16 @@ std::vector<CString> KeyTipLines(const KEY_INFO& key, const CString& title) {
 
 int TicksPerLightFrame(int speed) {
   switch (speed) {
-    case 0: return 5;
-    case 1: return 4;
-    case 2: return 3;
-    case 3: return 2;
-    default: return 1;
+    case 0:
+      return 5;
+    case 1:
+      return 4;
+    case 2:
+      return 3;
+    case 3:
+      return 2;
+    default:
+      return 1;
   }
 }
 

@@ -13,12 +13,12 @@ namespace LumoUI {
 
 // One button of the grid; owned by the control.
 struct KeyFuncItem {
-  CString text;       // empty for icon items until SetItemDesc gives them a tooltip text
-  int itemData = 0;   // the function code: a keyboard usage id, or 232..249 for special functions
+  CString text;      // empty for icon items until SetItemDesc gives them a tooltip text
+  int itemData = 0;  // the function code: a keyboard usage id, or 232..249 for special functions
   int value1 = 0;
   int value2 = 0;
   std::unique_ptr<MImage> icon;
-  CRect rect;         // relative to the control's top-left corner
+  CRect rect;  // relative to the control's top-left corner
 };
 
 // One row of the fixed table: an icon file (special functions) or a label, the
