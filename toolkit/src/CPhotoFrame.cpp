@@ -24,6 +24,9 @@ int CPhotoFrame::SetPhotoFrame(UINT resourceId, const CString& resourceType, int
   return m_frameImage ? 1 : 0;
 }
 
+// Taking the pointer lets the window hand this control its presses.
+int CPhotoFrame::OnControlMouseMove(UINT, CPoint point) { return m_enabled && m_rect.PtInRect(point) ? 1 : 0; }
+
 int CPhotoFrame::OnControlLButtonDown(UINT, CPoint point) {
   if (!m_enabled || !m_rect.PtInRect(point)) return 0;
   SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);

@@ -10,6 +10,7 @@ class CPhotoFrame : public MPicture {
   CPhotoFrame(const char* title, int visible, int enabled);
 
   void DrawControl(MCanvas& dc, CRect clip) override;
+  int OnControlMouseMove(UINT flags, CPoint point) override;
   int OnControlLButtonDown(UINT flags, CPoint point) override;
 
   // Loads the frame laid over the picture (frame 0 of a `count`-frame strip, drawn as a nine-grid
