@@ -93,19 +93,19 @@ TEST_F(ButtonsTest, StateFrameFollowsHoverPressDisableAndCheck) {
     Action action;
     int frame;  // the colour kFrame[frame] must be on screen
   } cases[] = {
-      {"MButton", 0, Action::None, 0},        {"MButton", 0, Action::Hover, 1},
-      {"MButton", 0, Action::Press, 2},       {"MButton", 0, Action::Disable, 3},
-      {"CTimerButton", 0, Action::Hover, 1},  {"CTimerButton", 0, Action::Press, 2},
+      {"MButton", 0, Action::None, 0},         {"MButton", 0, Action::Hover, 1},
+      {"MButton", 0, Action::Press, 2},        {"MButton", 0, Action::Disable, 3},
+      {"CTimerButton", 0, Action::Hover, 1},   {"CTimerButton", 0, Action::Press, 2},
       {"CTimerButton", 0, Action::Disable, 3}, {"CIconButton", 0, Action::Hover, 1},
-      {"CIconButton", 1, Action::None, 2},    {"CIconButton", 1, Action::Hover, 2},
-      {"CIconButton", 1, Action::Disable, 3}, {"CCheckButton", 0, Action::None, 0},
-      {"CCheckButton", 0, Action::Hover, 1},  {"CCheckButton", 0, Action::Press, 2},
+      {"CIconButton", 1, Action::None, 2},     {"CIconButton", 1, Action::Hover, 2},
+      {"CIconButton", 1, Action::Disable, 3},  {"CCheckButton", 0, Action::None, 0},
+      {"CCheckButton", 0, Action::Hover, 1},   {"CCheckButton", 0, Action::Press, 2},
       {"CCheckButton", 0, Action::Disable, 3}, {"CCheckButton", 1, Action::None, 4},
-      {"CCheckButton", 1, Action::Hover, 5},  {"CCheckButton", 1, Action::Press, 6},
+      {"CCheckButton", 1, Action::Hover, 5},   {"CCheckButton", 1, Action::Press, 6},
       {"CCheckButton", 1, Action::Disable, 7}, {"CRadioButton", 0, Action::Hover, 1},
-      {"CRadioButton", 1, Action::Press, 6},  {"CRadioButton", 1, Action::Disable, 7},
-      {"CSwitchButton", 0, Action::None, 0},  {"CSwitchButton", 0, Action::Press, 2},
-      {"CSwitchButton", 1, Action::Hover, 5}, {"CSwitchButton", 1, Action::Disable, 7},
+      {"CRadioButton", 1, Action::Press, 6},   {"CRadioButton", 1, Action::Disable, 7},
+      {"CSwitchButton", 0, Action::None, 0},   {"CSwitchButton", 0, Action::Press, 2},
+      {"CSwitchButton", 1, Action::Hover, 5},  {"CSwitchButton", 1, Action::Disable, 7},
   };
   const CRect r(20, 20, 100, 60);
   const CPoint inside(60, 40);

@@ -1,5 +1,6 @@
 // Passive controls: picture modes, GIF animation, photo frames, sliding pictures, text alignment
 // and marks, and the text area.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,4 +292,34 @@ TEST_F(PictureTest, TextAreaFillsLikeAnAreaAndDrawsItsTitle) {
   EXPECT_EQ(Pixel(target, 0, 0), kRed);
   EXPECT_EQ(Pixel(target, 2, 2), 0xFF000080u);
   cairo_surface_destroy(target);
+}
+
+TEST_F(PictureTest, AnimationTimerSleepsOnceEveryAnimatedControlStops) {
+  PaintManager& pm = dlg.GetPaintManager();
+  dlg.SetMTimer(10);
+  auto* gif = static_cast<CGifPicture*>(dlg.CreateControl("CGifPicture", 1, CRect(20, 20, 52, 52), "", 1, 1));
+  auto* bar = static_cast<MProgress*>(dlg.CreateControl("MProgress", 2, CRect(20, 60, 120, 70), "", 1, 1));
+  auto* slide = static_cast<CSliderPicture*>(dlg.CreateControl("CSliderPicture", 3, CRect(20, 80, 60, 90), "", 1, 1));
+  auto* timer = static_cast<CTimerButton*>(dlg.CreateControl("CTimerButton", 4, CRect(20, 100, 120, 130), "T", 1, 1));
+  ASSERT_TRUE(gif && bar && slide && timer);
+  ASSERT_EQ(gif->SetImage("t_anim.gif", 1), 1);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return pm.IsMTimerParked(); }, 1000)) << "a loaded GIF that does not run";
+  struct Step {
+    const char* name;
+    std::function<void(int)> run;
+  } steps[] = {
+      {"GIF", [&](int on) { gif->SetRunState(on, 0); }},
+      {"progress", [&](int on) { bar->SetRun(on, 0); }},
+      {"sliding picture", [&](int on) { slide->SetRun(on, SLIDER_LEFT); }},
+      {"countdown", [&](int on) { timer->SetRun(on); }},
+  };
+  for (const Step& s : steps) {
+    s.run(1);
+    EXPECT_FALSE(pm.IsMTimerParked()) << s.name;
+    s.run(0);
+    EXPECT_TRUE(Headless::PumpUntil([&] { return pm.IsMTimerParked(); }, 1000)) << s.name;
+  }
+  // Running on real ticks: the GIF steps on by itself.
+  gif->SetRunState(1, 0);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return gif->GetCurrentFrame() == 2; }, 3000));
 }

@@ -18,7 +18,8 @@ class SliderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hwnd = toolkit_test::CreateShown(dlg, 400, 300);
-    slider = static_cast<MSlider*>(dlg.CreateControl("MSlider", 1, CRect(kLeft, kTop, kLeft + 243, kTop + 56), "", 1, 1));
+    slider =
+        static_cast<MSlider*>(dlg.CreateControl("MSlider", 1, CRect(kLeft, kTop, kLeft + 243, kTop + 56), "", 1, 1));
     ASSERT_NE(slider, nullptr);
     slider->SetMaxProgress(4);
   }
@@ -146,8 +147,7 @@ TEST_F(SliderTest, DegenerateSlidersTakeInputWithoutMovingOrCrashing) {
   };
   UINT id = 10;
   for (const Case& c : cases) {
-    auto* s = static_cast<MSlider*>(
-        dlg.CreateControl("MSlider", ++id, CRect(20, 150, 20 + c.width, 206), "", 1, 1));
+    auto* s = static_cast<MSlider*>(dlg.CreateControl("MSlider", ++id, CRect(20, 150, 20 + c.width, 206), "", 1, 1));
     ASSERT_NE(s, nullptr);
     s->SetThumbImage("slider_thumb.png");
     s->SetImage("slider_track.png", 1);

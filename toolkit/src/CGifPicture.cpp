@@ -17,9 +17,10 @@ constexpr int kTicksPerFrame = 5;
 CGifPicture::CGifPicture(const char* title, int visible, int enabled) : MControlFont(title) {
   m_visible = visible ? 1 : 0;
   m_enabled = enabled ? 1 : 0;
-  m_runTimer = 1;
 }
 
+// Registered for the animation ticks from the start; the run-timer flag follows the running state
+// so a still or stopped picture lets the window's animation timer sleep.
 void CGifPicture::InitControl(PaintManager* manager) {
   if (manager) AddMTimer();
 }
@@ -31,11 +32,15 @@ int CGifPicture::SetImage(const char* file, int) {
     m_image = nullptr;
     m_frameCount = 0;
     m_running = 0;
+    SetRunTimer(0);
     UpdateControl(1, 0);
     return 0;
   }
   m_frameCount = m_image->image ? m_image->image->GetFrameCount() : 0;
-  if (m_frameCount <= 1) m_running = 0;
+  if (m_frameCount <= 1) {
+    m_running = 0;
+    SetRunTimer(0);
+  }
   return 1;
 }
 
@@ -44,7 +49,7 @@ int CGifPicture::SetRunState(int run, int frame) {
   m_frame = ((frame % m_frameCount) + m_frameCount) % m_frameCount;
   m_tick = 0;
   m_running = run ? 1 : 0;
-  if (m_running && m_manager) m_manager->WakeMTimer();
+  SetRunTimer(m_running);
   UpdateControl(1, 0);
   return 1;
 }

@@ -14,10 +14,8 @@ CSliderPicture::CSliderPicture(const char* title, int visible, int enabled) : MP
 void CSliderPicture::SetRun(int run, SLIDER_MODE mode) {
   m_mode = mode;
   m_running = run ? 1 : 0;
-  if (m_running) {
-    if (!m_ticking && AddMTimer()) m_ticking = 1;
-    SetRunTimer(1);
-  }
+  if (m_running && !m_ticking && AddMTimer()) m_ticking = 1;
+  SetRunTimer(m_running);  // a stopped picture lets the window's animation timer sleep
 }
 
 int CSliderPicture::OnControlTimer() {

@@ -27,8 +27,8 @@ void CTimerButton::SetRun(int run) {
   if (m_running) {
     m_startMs = NowMs();
     if (!m_ticking && AddMTimer()) m_ticking = 1;
-    SetRunTimer(1);
   }
+  SetRunTimer(m_running);
   m_shownSeconds = GetRemainingSeconds();
   UpdateControl(1, 0);
 }
@@ -48,8 +48,13 @@ CString CTimerButton::GetShownTitle() const {
   return title + suffix;
 }
 
-void CTimerButton::Finish() {
+void CTimerButton::Stop() {
   m_running = 0;
+  SetRunTimer(0);
+}
+
+void CTimerButton::Finish() {
+  Stop();
   m_shownSeconds = 0;
   UpdateControl(1, 0);
   SendMessageW(NOTIFY_CLICK, 0, 0);
@@ -107,7 +112,7 @@ int CTimerButton::OnControlLButtonUp(UINT, CPoint point) {
   if (inside && wasPressed) {
     // A click ends a running countdown early.
     if (m_running) {
-      m_running = 0;
+      Stop();
       UpdateControl(1, 0);
     }
     SendMessageW(NOTIFY_CLICK, 0, 0);
@@ -120,7 +125,7 @@ int CTimerButton::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
   if (!m_enabled || !m_focused || !IsPressKey(vk, modifiers)) return 0;
   SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);
   if (m_running) {
-    m_running = 0;
+    Stop();
     UpdateControl(1, 0);
   }
   SendMessageW(NOTIFY_CLICK, 0, 0);

@@ -37,10 +37,8 @@ void MProgress::SetRun(int run, int progress) {
   m_running = run ? 1 : 0;
   m_tick = 0;
   SetProgress(progress);
-  if (m_running) {
-    if (!m_ticking && AddMTimer()) m_ticking = 1;
-    SetRunTimer(1);
-  }
+  if (m_running && !m_ticking && AddMTimer()) m_ticking = 1;
+  SetRunTimer(m_running);  // a stopped bar lets the window's animation timer sleep
 }
 
 int MProgress::OnControlTimer() {

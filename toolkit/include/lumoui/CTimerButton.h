@@ -32,6 +32,8 @@ class CTimerButton : public MControlFont {
 
  protected:
   void SetState(int state);
+  // Ends the countdown; the window's animation timer may sleep again.
+  void Stop();
   void Finish();
 
   int m_state = 0;
