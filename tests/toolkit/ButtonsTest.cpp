@@ -406,3 +406,25 @@ TEST_F(ButtonsTest, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
   EXPECT_TRUE(Codes(2).empty());
   EXPECT_EQ(Codes(1).size(), 4u) << "keys reach only the focused button";
 }
+
+TEST_F(ButtonsTest, EveryControlCopesWithAMissingImageAndAnEmptyRectangle) {
+  const char* classes[] = {"MButton",      "CImageButton",  "CTextButton",  "CIconButton", "CCheckButton",
+                           "CRadioButton", "CSwitchButton", "CTimerButton", "CHelpButton", "MSlider",
+                           "MProgress",    "MPicture",      "CGifPicture",  "CPhotoFrame", "CSliderPicture"};
+  const CRect rects[] = {CRect(20, 20, 120, 60), CRect(50, 50, 50, 50)};
+  UINT id = 100;
+  for (const char* cls : classes) {
+    for (const CRect& r : rects) {
+      auto* c = static_cast<MControlFont*>(dlg.CreateControl(cls, ++id, r, "Title", 1, 1));
+      ASSERT_NE(c, nullptr) << cls;
+      EXPECT_EQ(c->SetImage("missing.png", 4), 0) << cls;
+      EXPECT_EQ(c->GetImageInfo(), nullptr) << cls;
+      ClickAt(r.left + 1, r.top + 1);
+      Headless::KeyDown(hwnd, VK_SPACE);
+      c->OnTimer();
+      EXPECT_NE(Headless::Snapshot(hwnd), nullptr) << cls;
+      Headless::MouseMove(hwnd, 350, 250);
+      dlg.GetPaintManager().RemoveControl(c);
+    }
+  }
+}
