@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "DemoButtons.h"
+
 namespace LumoDemo {
 
 using namespace LumoUI;
@@ -59,7 +61,7 @@ void DemoDialog::InitUI(CRect client) {
 }
 
 // One line per section; each section lays out its controls inside its own region.
-void DemoDialog::AddGallery() {}
+void DemoDialog::AddGallery() { AddButtonsSection(*this, kRegionButtons, kIdButtonsFirst); }
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});

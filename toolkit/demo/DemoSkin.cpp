@@ -5,6 +5,9 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -117,6 +120,223 @@ bool WriteDemoSkin(const std::string& root) {
   cairo_fill(cr);
   cairo_destroy(cr);
   ok &= Save(s, skin + "icon/dot.png");
+  ok &= WriteButtonsSkin(skin);
+  return ok;
+}
+
+namespace {
+
+// One frame of a check or radio strip: the box (or circle) in the state's colours, a mark when checked.
+void DrawCheckFrame(cairo_t* cr, int k, bool round) {
+  const unsigned fills[4] = {0xFF2A2F38, 0xFF364050, 0xFF1C2028, 0xFF2A2A2A};
+  const unsigned edges[4] = {0xFF8A94A6, 0xFF4A8BFF, 0xFF2D6CDF, 0xFF505050};
+  const int x = k * 18, state = k % 4;
+  const bool checked = k >= 4;
+  if (round) {
+    cairo_arc(cr, x + 9, 9, 8, 0, 2 * G_PI);
+  } else {
+    RoundRect(cr, x + 1, 1, 16, 16, 3);
+  }
+  SetArgb(cr, fills[state]);
+  cairo_fill_preserve(cr);
+  SetArgb(cr, edges[state]);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  if (!checked) return;
+  SetArgb(cr, state == 3 ? 0xFF707070 : 0xFF4A8BFF);
+  if (round) {
+    cairo_arc(cr, x + 9, 9, 4, 0, 2 * G_PI);
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, 2.5);
+    cairo_move_to(cr, x + 4.5, 9);
+    cairo_line_to(cr, x + 8, 12.5);
+    cairo_line_to(cr, x + 14, 5.5);
+    cairo_stroke(cr);
+  }
+}
+
+void PutLe16(std::vector<unsigned char>& out, int v) {
+  out.push_back(static_cast<unsigned char>(v & 0xFF));
+  out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+}
+
+}  // namespace
+
+bool WriteSolidGif(const std::string& path, int w, int h, const std::vector<unsigned>& colours) {
+  if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF || colours.empty() || colours.size() > 4) return false;
+  std::vector<unsigned char> out = {'G', 'I', 'F', '8', '9', 'a'};
+  PutLe16(out, w);
+  PutLe16(out, h);
+  out.insert(out.end(), {0x91, 0, 0});  // a global table of 4 colours
+  for (size_t i = 0; i < 4; ++i) {
+    unsigned c = i < colours.size() ? colours[i] : 0;
+    out.insert(out.end(), {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c)});
+  }
+  const unsigned char loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
+  out.insert(out.end(), std::begin(loop), std::end(loop));
+  for (size_t f = 0; f < colours.size(); ++f) {
+    out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});  // 100 ms, keep the frame
+    out.push_back(0x2C);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, w);
+    PutLe16(out, h);
+    out.push_back(0);
+    // LZW with 2-bit pixels: a clear code before every pixel keeps every code 3 bits wide and the
+    // table empty, which any decoder reads back exactly.
+    std::vector<unsigned char> data;
+    unsigned bits = 0, nbits = 0;
+    auto put = [&](unsigned code) {
+      bits |= code << nbits;
+      nbits += 3;
+      while (nbits >= 8) {
+        data.push_back(static_cast<unsigned char>(bits & 0xFF));
+        bits >>= 8;
+        nbits -= 8;
+      }
+    };
+    for (long i = 0; i < static_cast<long>(w) * h; ++i) {
+      put(4);
+      put(static_cast<unsigned>(f));
+    }
+    put(5);
+    if (nbits > 0) data.push_back(static_cast<unsigned char>(bits & 0xFF));
+    out.push_back(2);
+    for (size_t i = 0; i < data.size(); i += 255) {
+      size_t n = std::min<size_t>(255, data.size() - i);
+      out.push_back(static_cast<unsigned char>(n));
+      out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    }
+    out.push_back(0);
+  }
+  out.push_back(0x3B);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+bool WriteButtonsSkin(const std::string& skin) {
+  bool ok = true;
+  for (int round = 0; round < 2; ++round) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8 * 18, 18);
+    cairo_t* cr = cairo_create(s);
+    for (int k = 0; k < 8; ++k) DrawCheckFrame(cr, k, round != 0);
+    cairo_destroy(cr);
+    ok &= Save(s, skin + (round ? "radio_demo.png" : "chk_demo.png"));
+  }
+
+  // Switches: a pill with the knob left (off) or right (on); hover lighter, pressed darker, disabled grey.
+  for (int on = 0; on < 2; ++on) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * 44, 22);
+    cairo_t* cr = cairo_create(s);
+    const unsigned tracks[2][4] = {{0xFF505862, 0xFF5E6873, 0xFF444B54, 0xFF3A3A3A},
+                                   {0xFF2D6CDF, 0xFF4A8BFF, 0xFF1D4FA8, 0xFF505050}};
+    for (int k = 0; k < 4; ++k) {
+      SetArgb(cr, tracks[on][k]);
+      RoundRect(cr, k * 44 + 1, 1, 42, 20, 10);
+      cairo_fill(cr);
+      SetArgb(cr, k == 3 ? 0xFF8A8A8A : 0xFFF2F2F2);
+      cairo_arc(cr, k * 44 + (on ? 32 : 12), 11, 8, 0, 2 * G_PI);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    ok &= Save(s, skin + (on ? "switch_on.png" : "switch_off.png"));
+  }
+
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 12);
+  cairo_t* cr = cairo_create(s);
+  SetArgb(cr, 0xFF4A8BFF);
+  RoundRect(cr, 0, 0, 120, 6, 3);
+  cairo_fill(cr);
+  SetArgb(cr, 0xFF4A505A);
+  RoundRect(cr, 0, 6, 120, 6, 3);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "slider_track.png");
+
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * 36, 36);
+  cr = cairo_create(s);
+  const unsigned knobs[4] = {0xFFE8E8E8, 0xFFFFFFFF, 0xFFC8D8FF, 0xFF808080};
+  for (int k = 0; k < 4; ++k) {
+    cairo_arc(cr, k * 36 + 18, 18, 9, 0, 2 * G_PI);
+    SetArgb(cr, knobs[k]);
+    cairo_fill_preserve(cr);
+    SetArgb(cr, 0xFF2D6CDF);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "slider_thumb.png");
+
+  // A four-pointed star in the state colours.
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * 24, 24);
+  cr = cairo_create(s);
+  const unsigned stars[4] = {0xFFE0E0E0, 0xFFFFDB00, 0xFF4A8BFF, 0xFF707070};
+  for (int k = 0; k < 4; ++k) {
+    double cx = k * 24 + 12, cy = 12;
+    for (int i = 0; i < 8; ++i) {
+      double a = i * G_PI / 4 - G_PI / 2, r = i % 2 ? 4 : 10;
+      if (i == 0) {
+        cairo_move_to(cr, cx + r * cos(a), cy + r * sin(a));
+      } else {
+        cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
+      }
+    }
+    cairo_close_path(cr);
+    SetArgb(cr, stars[k]);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "icon_demo.png");
+
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 20);
+  cr = cairo_create(s);
+  cairo_arc(cr, 10, 10, 9, 0, 2 * G_PI);
+  SetArgb(cr, 0xFF2D6CDF);
+  cairo_fill(cr);
+  SetArgb(cr, 0xFFFFFFFF);
+  cairo_set_line_width(cr, 2.2);
+  cairo_arc(cr, 10, 7.5, 3.2, G_PI, 2.2 * G_PI);
+  cairo_line_to(cr, 10, 12.5);
+  cairo_stroke(cr);
+  cairo_arc(cr, 10, 15.5, 1.3, 0, 2 * G_PI);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "help_demo.png");
+
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+  cr = cairo_create(s);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 64, 48);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 0.95, 0.55, 0.15);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 0.25, 0.15, 0.55);
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+  SetArgb(cr, 0xFF1B2230);
+  cairo_move_to(cr, 0, 48);
+  cairo_line_to(cr, 20, 26);
+  cairo_line_to(cr, 34, 38);
+  cairo_line_to(cr, 48, 22);
+  cairo_line_to(cr, 64, 48);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "pic_demo.png");
+
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 30);
+  cr = cairo_create(s);
+  SetArgb(cr, 0xFFD8C8A0);
+  cairo_set_line_width(cr, 4);
+  RoundRect(cr, 2, 2, 26, 26, 5);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "frame_demo.png");
+
+  ok &= WriteSolidGif(skin + "anim_demo.gif", 24, 24,
+                      std::vector<unsigned>(std::begin(kGifFrameColors), std::end(kGifFrameColors)));
   return ok;
 }
 

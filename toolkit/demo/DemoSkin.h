@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace LumoDemo {
 
@@ -17,8 +18,28 @@ constexpr int kButtonFrameHeight = 32;
 //   strip130.png       130 x 20: four 32-pixel frames (red, green, blue, white) and 2 magenta columns
 //   bk_dialog.png      60 x 60 rounded background for nine-grid drawing
 //   icon/dot.png       12 x 12 dot in a sub-folder
+//   and the images of the buttons section (see WriteButtonsSkin)
 // Returns false when a file cannot be written.
 bool WriteDemoSkin(const std::string& root);
+
+// Writes the images of the buttons section into the skin folder `skin` (ends in '/'):
+//   chk_demo.png, radio_demo.png  8 frames of 18 x 18 (normal, hover, pressed, disabled, then checked)
+//   switch_on.png, switch_off.png 4 frames of 44 x 22
+//   slider_track.png              120 x 12: filled track above, empty track below
+//   slider_thumb.png              4 frames of 36 x 36
+//   icon_demo.png                 4 frames of 24 x 24
+//   help_demo.png                 20 x 20
+//   pic_demo.png                  64 x 48 gradient; frame_demo.png 30 x 30 ring for nine-grid
+//   anim_demo.gif                 24 x 24, 4 frames in kGifFrameColors
+// Returns false when a file cannot be written.
+bool WriteButtonsSkin(const std::string& skin);
+
+// Colours (RGB) of the frames of "anim_demo.gif".
+constexpr unsigned kGifFrameColors[4] = {0xE04040, 0x40C040, 0x4060E0, 0xE0C020};
+
+// Writes a GIF of `colours.size()` frames (at most 4) of w x h, frame k filled with colours[k]
+// (RGB), looping, 100 ms per frame. Returns false for bad sizes or when the file cannot be written.
+bool WriteSolidGif(const std::string& path, int w, int h, const std::vector<unsigned>& colours);
 
 // A fresh temporary folder (ends in '/'), removed with its contents when the process exits; empty
 // on failure.

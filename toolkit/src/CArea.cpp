@@ -1,6 +1,7 @@
 // CArea: a filled, framed or faded rectangle.
 #include "lumoui/CArea.h"
 
+#include "AreaFill.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/MRender.h"
 
@@ -34,26 +35,7 @@ void CArea::DrawControl(MCanvas& dc, CRect) {
   if (!m_update || !GetMemBitmap()) {
     cairo_surface_t* mem = UpdateMemDC(dc, w, h);
     MCanvas canvas(mem);
-    CRect all(0, 0, w, h);
-    if (m_startPercent != 0 || m_endPercent != 0) {
-      cairo_surface_t* fill = MRender::CreateARGB32Bitmap(w, h, nullptr);
-      cairo_t* fcr = cairo_create(fill);
-      MRender::FillSolidRect(fcr, all, m_color);
-      cairo_destroy(fcr);
-      if (m_vertical) {
-        MRender::DrawVerticalTransition(canvas, fill, all, all, m_startPercent, m_endPercent);
-      } else {
-        MRender::DrawHorizontalTransition(canvas, fill, all, all, m_startPercent, m_endPercent);
-      }
-      cairo_surface_destroy(fill);
-    } else if (m_frameWidth > 0) {
-      MRender::DrawColor(canvas.Cr(), all, m_frameColor);
-      CRect inner = all;
-      inner.DeflateRect(1, 1);
-      MRender::FillSolidRect(canvas.Cr(), inner, m_color);
-    } else {
-      MRender::FillSolidRect(canvas.Cr(), all, m_color);
-    }
+    PaintAreaFill(canvas, w, h, m_color, m_startPercent, m_endPercent, m_vertical, m_frameWidth, m_frameColor);
   }
   BlitMemDC(dc, 0, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "PressKeys.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/MTextLayout.h"
 #include "lumoui/Notify.h"
@@ -121,7 +122,12 @@ int MButton::OnControlLButtonUp(UINT, CPoint point) {
 }
 
 int MButton::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
-  return MControlFont::OnControlKeyDown(vk, repeat, modifiers);
+  if (MControlFont::OnControlKeyDown(vk, repeat, modifiers)) return 1;
+  if (!m_enabled || !m_focused || !IsPressKey(vk, modifiers)) return 0;
+  // A key press on the focused button is a press and a release inside.
+  SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);
+  SendMessageW(NOTIFY_CLICK, 0, 0);
+  return 1;
 }
 
 }  // namespace LumoUI

@@ -3,6 +3,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FileBytes.h"
@@ -42,6 +43,41 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+// Number of images in a GIF (its time frames), from its block structure; 0 when the bytes are not
+// a well-formed GIF.
+int CountGifFrames(const unsigned char* p, size_t n) {
+  if (n < 13 || std::memcmp(p, "GIF", 3) != 0) return 0;
+  auto tableSize = [](unsigned char packed) { return (packed & 0x80) ? 3 * (2 << (packed & 7)) : 0; };
+  size_t at = 13 + tableSize(p[10]);
+  // Skips a chain of data sub-blocks; false when it runs past the end.
+  auto skipSubBlocks = [&]() {
+    while (at < n && p[at] != 0) at += 1 + p[at];
+    if (at >= n) return false;
+    ++at;
+    return true;
+  };
+  int frames = 0;
+  while (at < n) {
+    switch (p[at]) {
+      case 0x21:  // extension: label, then sub-blocks
+        at += 2;
+        if (!skipSubBlocks()) return 0;
+        break;
+      case 0x2C:  // image: descriptor, optional local table, code size, sub-blocks
+        if (at + 10 >= n) return 0;
+        at += 10 + tableSize(p[at + 9]) + 1;
+        if (!skipSubBlocks()) return 0;
+        ++frames;
+        break;
+      case 0x3B:  // trailer
+        return frames;
+      default:
+        return 0;
+    }
+  }
+  return frames;
 }
 
 }  // namespace
@@ -112,7 +148,8 @@ std::unique_ptr<MImage> MImage::FromBytes(const void* data, size_t size) {
     return nullptr;
   }
   GdkPixbufAnimation* anim = gdk_pixbuf_loader_get_animation(loader);
-  std::unique_ptr<MImage> img = anim ? FromAnimation(anim) : nullptr;
+  int frames = CountGifFrames(static_cast<const unsigned char*>(data), size);
+  std::unique_ptr<MImage> img = anim ? FromAnimation(anim, frames) : nullptr;
   g_object_unref(loader);
   return img;
 }
@@ -141,7 +178,7 @@ std::unique_ptr<MImage> MImage::FromSurfaceAnyFormat(cairo_surface_t* surface) {
   return img;
 }
 
-std::unique_ptr<MImage> MImage::FromAnimation(GdkPixbufAnimation* anim) {
+std::unique_ptr<MImage> MImage::FromAnimation(GdkPixbufAnimation* anim, int frames) {
   std::unique_ptr<MImage> img(new MImage());
   if (gdk_pixbuf_animation_is_static_image(anim)) {
     GdkPixbuf* pb = gdk_pixbuf_animation_get_static_image(anim);
@@ -150,15 +187,17 @@ std::unique_ptr<MImage> MImage::FromAnimation(GdkPixbufAnimation* anim) {
     img->m_frames.push_back(s);
     img->m_delays.push_back(0);
   } else {
-    // Walk the frames by advancing a private clock by each frame's delay, until the first frame
-    // comes round again (the iterator hands out one cached pixbuf per frame).
+    // Walk the frames by advancing a private clock by each frame's delay. With the frame count
+    // known, take exactly that many: the GIF iterator composites every frame into one pixbuf, so
+    // the pixbuf it hands out says nothing about where the loop starts again. Otherwise stop when
+    // the first frame's pixbuf comes round again (iterators that keep one pixbuf per frame).
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GTimeVal tv = {0, 0};
     GdkPixbufAnimationIter* it = gdk_pixbuf_animation_get_iter(anim, &tv);
     GdkPixbuf* first = nullptr;
-    for (int i = 0; i < 512 && it; ++i) {
+    for (int i = 0; i < (frames > 0 ? std::min(frames, 512) : 512) && it; ++i) {
       GdkPixbuf* pb = gdk_pixbuf_animation_iter_get_pixbuf(it);
-      if (!pb || (i > 0 && pb == first)) break;
+      if (!pb || (frames <= 0 && i > 0 && pb == first)) break;
       if (i == 0) first = pb;
       cairo_surface_t* s = SurfaceFromPixbuf(pb);
       if (!s) break;

@@ -2,6 +2,7 @@
 #include "lumoui/MText.h"
 
 #include "lumoui/ControlFactory.h"
+#include "lumoui/MTextLayout.h"
 
 namespace LumoUI {
 
@@ -34,6 +35,18 @@ void MText::EnableShadow(int enable) {
   UpdateControl(1, 0);
 }
 
+void MText::SetMarkText(const char* mark, int searchStart) {
+  m_mark = mark ? mark : "";
+  m_markStart = searchStart < 0 ? 0 : searchStart;
+  UpdateControl(1, 0);
+}
+
+void MText::SetTitleMarkText(const char* title, const char* mark, Color markColour) {
+  SetControlTitle(title);
+  m_markColor = markColour;
+  SetMarkText(mark, 0);
+}
+
 void MText::DrawControl(MCanvas& dc, CRect) {
   int w = m_rect.Width(), h = m_rect.Height();
   if (w <= 0 || h <= 0) return;
@@ -57,12 +70,34 @@ void MText::DrawControl(MCanvas& dc, CRect) {
     FontSpec font = GetFontSpec();
     CString title = GetControlTitle();
     CRect box(x0, 0, w, h);
-    if (m_shadow) {
-      CRect s = box;
-      s.OffsetRect(1, 1);
-      MRender::DrawString(cr, title, font, m_shadowColor, s, format);
+    size_t at = m_mark.empty() || static_cast<size_t>(m_markStart) > title.size() ? CString::npos
+                                                                                  : title.find(m_mark, m_markStart);
+    auto draw = [&](const CString& text, Color colour, CRect where) {
+      if (m_shadow) {
+        CRect s = where;
+        s.OffsetRect(1, 1);
+        MRender::DrawString(cr, text, font, m_shadowColor, s, format);
+      }
+      MRender::DrawString(cr, text, font, colour, where, format);
+    };
+    if (at == CString::npos) {
+      draw(title, m_textColor, box);
+    } else {
+      // Before the mark, the mark, after it: measured and drawn one after another from the left.
+      CString before = title.substr(0, at), after = title.substr(at + m_mark.size());
+      TextFormat left = format;
+      left.hAlign = ALIGN_LEFT;
+      format = left;
+      int x = x0;
+      if (!before.empty()) draw(before, m_textColor, CRect(x, 0, w, h));
+      // Logical widths, so spaces at the ends of the parts keep their room.
+      auto width = [&](const CString& t) { return MTextLayout(font, t, left, w).GetSize().cx; };
+      int beforeW = before.empty() ? 0 : width(before);
+      x += beforeW + (before.empty() ? 0 : 2);
+      draw(m_mark, m_markColor, CRect(x, 0, w, h));
+      x += width(m_mark) + 4;
+      if (!after.empty()) draw(after, m_textColor, CRect(x, 0, w, h));
     }
-    MRender::DrawString(cr, title, font, m_textColor, box, format);
     cairo_destroy(cr);
   }
   BlitMemDC(dc, 0, 0);

@@ -38,7 +38,8 @@ class MImage {
 
  private:
   MImage() = default;
-  static std::unique_ptr<MImage> FromAnimation(GdkPixbufAnimation* anim);
+  // `frames` is the number of time frames the file holds, 0 when unknown.
+  static std::unique_ptr<MImage> FromAnimation(GdkPixbufAnimation* anim, int frames);
   // Copies any image surface into ARGB32.
   static std::unique_ptr<MImage> FromSurfaceAnyFormat(cairo_surface_t* surface);
   int m_width = 0;

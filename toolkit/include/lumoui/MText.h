@@ -15,6 +15,13 @@ class MText : public MControlFont {
   void EnableMultiLine(int enable);
   void EnableVCenter(int enable);
   void EnableShadow(int enable);
+  // Highlights the first occurrence of `mark` in the title at or after byte `searchStart` in the
+  // mark colour; an empty mark (or one not found) draws the title plainly.
+  void SetMarkText(const char* mark, int searchStart = 0);
+  // Sets the title and the mark together, with the mark's colour.
+  void SetTitleMarkText(const char* title, const char* mark, Color markColour = Color(0xFFED801B));
+  // Texts do not scroll: always 0.
+  int GetVirtualHeight() const { return 0; }
 
  protected:
   int m_backFill = 0;
@@ -23,6 +30,9 @@ class MText : public MControlFont {
   int m_multiLine = 0;
   int m_vCenter = 0;
   int m_shadow = 0;
+  CString m_mark;
+  Color m_markColor{0xFFED801B};
+  int m_markStart = 0;
 };
 
 }  // namespace LumoUI
