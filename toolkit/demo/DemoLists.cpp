@@ -14,8 +14,8 @@ void AddListsSection(DemoDialog& dialog, CRect region, UINT firstId) {
   CRect holderRect(x, y, x + 200, region.bottom);
   if (auto* holder = static_cast<MPanel*>(
           dialog.CreateControl("MTabLayout", firstId + kListsProfileHolder, holderRect, "", 1, 1))) {
-    if (auto* list = static_cast<DListBox*>(
-            holder->CreateControl("DListBox", firstId + kListsProfiles, holderRect, "", 1, 1))) {
+    if (auto* list =
+            static_cast<DListBox*>(holder->CreateControl("DListBox", firstId + kListsProfiles, holderRect, "", 1, 1))) {
       list->SetImage("list_icon.png", 2);
       list->SetEditImage("list_edit.png", 4);
       list->m_enableShowEdit = 1;
@@ -36,8 +36,8 @@ void AddListsSection(DemoDialog& dialog, CRect region, UINT firstId) {
     plain->SetCurSel(2);
   }
 
-  if (auto* combo = static_cast<MComboBox*>(
-          dialog.CreateControl("MComboBox", firstId + kListsCombo, CRect(x + 216, y + 216, x + 396, y + 248), "", 1, 1))) {
+  if (auto* combo = static_cast<MComboBox*>(dialog.CreateControl(
+          "MComboBox", firstId + kListsCombo, CRect(x + 216, y + 216, x + 396, y + 248), "", 1, 1))) {
     combo->SetImage("combo_demo.png", 4);
     combo->SetBackImage("combo_back.png");
     const char* rates[] = {"125 Hz", "250 Hz", "500 Hz", "1000 Hz", "2000 Hz", "4000 Hz", "8000 Hz"};

@@ -16,7 +16,8 @@ LUMO_REGISTER_CONTROL(CComboBoxList, FACTORY_WINDOW, [](const ControlArgs& a) ->
   return list;
 })
 
-CComboBoxList::CComboBoxList() : MPanel(1), m_hoverFill(Manager::GetSelectColor()), m_pressedFill(Manager::GetSelectColor()) {
+CComboBoxList::CComboBoxList()
+    : MPanel(1), m_hoverFill(Manager::GetSelectColor()), m_pressedFill(Manager::GetSelectColor()) {
   m_textColor = Color(0xFFFFFFFF);
 }
 

@@ -56,9 +56,7 @@ void DListBox::SetControlRect(CRect rect) {
   UpdateBar();
 }
 
-bool DListBox::IsScrollable() const {
-  return static_cast<long long>(m_items.size()) * m_rowHeight > m_rect.Height();
-}
+bool DListBox::IsScrollable() const { return static_cast<long long>(m_items.size()) * m_rowHeight > m_rect.Height(); }
 
 void DListBox::UpdateBar() {
   std::lock_guard<std::recursive_mutex> l(m_itemLock);
@@ -265,8 +263,8 @@ void DListBox::EnsureVisible(int index) {
   int content = GetItemCount() * m_rowHeight;
   int extent = content - m_rect.Height();
   Layout();
-  ListGeometry g = ListGeometry::Compute(GetItemCount(), m_rowHeight, m_rect.Height(),
-                                         m_vScroll->GetScrollCurrentPos(), m_vScroll->GetScrollMaxRange());
+  ListGeometry g = ListGeometry::Compute(GetItemCount(), m_rowHeight, m_rect.Height(), m_vScroll->GetScrollCurrentPos(),
+                                         m_vScroll->GetScrollMaxRange());
   int top = index * m_rowHeight, bottom = top + m_rowHeight;
   int offset = g.offset;
   if (top < offset) offset = top;
@@ -276,6 +274,7 @@ void DListBox::EnsureVisible(int index) {
   long long range = m_vScroll->GetScrollMaxRange();
   int pos = static_cast<int>((static_cast<long long>(offset) * range + extent - 1) / extent);
   m_vScroll->SetScrollCurrentPos(pos);
+  m_hover = -1;  // the rows moved under the pointer
   UpdateControl(1, 0);
 }
 
@@ -291,8 +290,9 @@ void DListBox::SetEditText(const char* text) {
   CString t = Truncate(text ? text : "", m_editMaxChars);
   if (m_entry) {
     // The native entry reports the change itself.
-    m_entry->Show(m_editRect, t, NativeEntry::Look{GetFontFamily(m_fontName.c_str()), m_fontSize, m_editBackColor,
-                                                   m_textColor.ToCOLORREF(), m_editMaxChars});
+    m_entry->Show(m_editRect, t,
+                  NativeEntry::Look{GetFontFamily(m_fontName.c_str()), m_fontSize, m_editBackColor,
+                                    m_textColor.ToCOLORREF(), m_editMaxChars});
     OnEditorChanged();
     return;
   }
@@ -341,8 +341,8 @@ void DListBox::ShowEdit() {
   if (!m_entryTried && m_manager) {
     m_entryTried = true;
     if (auto h = WindowHandle::Lookup(m_manager->GetPaintWnd()); h && h->native) {
-      m_entry = h->native->CreateEntry(NativeEntry::Events{
-          [this] { OnEditorChanged(); }, [this] { HideEdit(1); }, [this] { CancelEdit(); }});
+      m_entry = h->native->CreateEntry(
+          NativeEntry::Events{[this] { OnEditorChanged(); }, [this] { HideEdit(1); }, [this] { CancelEdit(); }});
     }
   }
   if (m_entry) {
@@ -424,6 +424,7 @@ int DListBox::OnControlLButtonDown(UINT, CPoint point) {
 }
 
 int DListBox::OnControlLButtonUp(UINT, CPoint point) {
+  if (!m_enabled) return 1;
   int row = RowAt(point);
   if (row < 0) return m_rect.PtInRect(point) ? 1 : 0;
   if (row != m_selected) {
@@ -481,9 +482,10 @@ bool DListBox::SelectByKey(UINT vk) {
       return false;
   }
   next = std::clamp(next, 0, n - 1);
+  // The selected row comes into view even when the key cannot move it further.
+  EnsureVisible(next);
   if (next != m_selected) {
     m_selected = next;
-    EnsureVisible(next);
     UpdateControl(1, 0);
     SendMessageW(NOTIFY_CLICK, static_cast<WPARAM>(next), 0);
   }
@@ -532,8 +534,8 @@ void DListBox::DrawRow(cairo_t* cr, int index, const Item& item, CRect row) {
   }
   if (editing) {
     if (m_editImage) {
-      MRender::DrawImageFrame(cr, m_editImage.get(), CRect(row.left + 47, y, row.right - 6, y + h), m_editFrameWidth,
-                              0, m_editFrameWidth, m_editFrameHeight, 6);
+      MRender::DrawImageFrame(cr, m_editImage.get(), CRect(row.left + 47, y, row.right - 6, y + h), m_editFrameWidth, 0,
+                              m_editFrameWidth, m_editFrameHeight, 6);
     }
     // Without a native entry the list shows the text being typed itself.
     if (!m_entry) {

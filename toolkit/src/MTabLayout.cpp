@@ -20,8 +20,6 @@ int MTabLayout::OnCheckMouseResponse(UINT, CPoint point) {
   return 0;
 }
 
-int MTabLayout::PtInRect(CPoint point) {
-  return MPanel::PtInRect(point) && OnCheckMouseResponse(0, point) ? 1 : 0;
-}
+int MTabLayout::PtInRect(CPoint point) { return MPanel::PtInRect(point) && OnCheckMouseResponse(0, point) ? 1 : 0; }
 
 }  // namespace LumoUI

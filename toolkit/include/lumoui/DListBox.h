@@ -23,9 +23,9 @@ class DListBox : public MPanel {
  public:
   struct Item {
     CString text;
-    int image = 0;   // stored, not drawn
-    long data = 0;   // the caller's value
-    CRect rect;      // the row in window coordinates at the last layout
+    int image = 0;  // stored, not drawn
+    long data = 0;  // the caller's value
+    CRect rect;     // the row in window coordinates at the last layout
   };
 
   DListBox();

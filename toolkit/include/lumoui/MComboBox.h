@@ -24,8 +24,8 @@ class MComboBox : public MControlFont {
   struct Item {
     CString text;
     long data = 0;
-    CString icon;                 // stored, not drawn
-    Color colour{0xFF000000};     // stored, not drawn
+    CString icon;              // stored, not drawn
+    Color colour{0xFF000000};  // stored, not drawn
   };
 
   MComboBox(const char* title, int visible, int enabled);
