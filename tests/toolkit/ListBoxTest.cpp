@@ -130,8 +130,7 @@ TEST_F(ListBoxTest, PressAndReleaseOnARowSelectItAndNotify) {
   Fill(5);
   ClickSlot(3);
   EXPECT_EQ(list->GetCurSel(), 3);
-  EXPECT_EQ(Notes(kListId),
-            (std::vector<std::pair<UINT, WPARAM>>{{NOTIFY_LBUTTONDOWN, 3}, {NOTIFY_CLICK, 3}}));
+  EXPECT_EQ(Notes(kListId), (std::vector<std::pair<UINT, WPARAM>>{{NOTIFY_LBUTTONDOWN, 3}, {NOTIFY_CLICK, 3}}));
 }
 
 TEST_F(ListBoxTest, PressBelowTheLastRowKeepsTheSelection) {
@@ -176,7 +175,7 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndReportItLikeAClick) {
     UINT key;
     int to;
   } cases[] = {
-      {-1, VK_DOWN, 0}, {-1, VK_UP, 19},  {5, VK_DOWN, 6},  {5, VK_UP, 4},     {0, VK_UP, 0},
+      {-1, VK_DOWN, 0},  {-1, VK_UP, 19}, {5, VK_DOWN, 6},  {5, VK_UP, 4},    {0, VK_UP, 0},
       {19, VK_DOWN, 19}, {3, VK_END, 19}, {15, VK_HOME, 0}, {0, VK_NEXT, 10}, {15, VK_PRIOR, 5},
   };
   ClickSlot(0);  // the list takes the keyboard focus
@@ -343,16 +342,16 @@ TEST_F(ListBoxTest, OlderListReportsThePressedRowAndDoubleClicks) {
     Headless::MouseDown(hwnd, Headless::kLeft, 300, y, 0, t);
     Headless::MouseUp(hwnd, Headless::kLeft, 300, y, 0, t + 10);
   };
-  pressAt(100 + 45, 1000);  // row 1
-  pressAt(100 + 45, 1100);  // the second press of a double click
+  pressAt(100 + 45, 1000);   // row 1
+  pressAt(100 + 45, 1100);   // the second press of a double click
   pressAt(100 + 150, 5000);  // below the rows
   Headless::MouseDown(hwnd, Headless::kRight, 300, 100 + 75);
   Headless::MouseUp(hwnd, Headless::kRight, 300, 100 + 75);
   EXPECT_EQ(Notes(kPlainId), (std::vector<std::pair<UINT, WPARAM>>{{NOTIFY_LBUTTONDOWN, 1},
-                                                                     {NOTIFY_LBUTTONDOWN, 1},
-                                                                     {NOTIFY_DBLCLK, 1},
-                                                                     {NOTIFY_LBUTTONDOWN, static_cast<WPARAM>(-1)},
-                                                                     {NOTIFY_RBUTTONUP, 2}}));
+                                                                   {NOTIFY_LBUTTONDOWN, 1},
+                                                                   {NOTIFY_DBLCLK, 1},
+                                                                   {NOTIFY_LBUTTONDOWN, static_cast<WPARAM>(-1)},
+                                                                   {NOTIFY_RBUTTONUP, 2}}));
   EXPECT_EQ(plain->GetCurSel(), 2);
 }
 
