@@ -153,10 +153,10 @@ TEST_F(TabTest, ItemWidthFollowsTheRoomOfTheStrip) {
     int minimum;
     int width;
   } cases[] = {
-      {90, 50, 90},    // room for the preferred width (300 / 3 = 100)
-      {120, 60, 100},  // less room than preferred: the room
+      {90, 50, 90},     // room for the preferred width (300 / 3 = 100)
+      {120, 60, 100},   // less room than preferred: the room
       {200, 110, 110},  // less room than the minimum: the minimum
-      {150, 0, 150},   // no minimum: the preferred width
+      {150, 0, 150},    // no minimum: the preferred width
   };
   for (const Case& c : cases) {
     tabs->SetItemWidth(c.preferred, c.minimum, 1);

@@ -115,7 +115,8 @@ const char* CursorName(int id) {
 class GtkInPlaceEntry : public NativeEntry {
  public:
   GtkInPlaceEntry(GtkWidget* fixed, Events events) : m_fixed(fixed), m_events(std::move(events)) {
-    m_entry = gtk_entry_new();
+    // Our own reference: the entry object outlives its container should the window go first.
+    m_entry = GTK_WIDGET(g_object_ref_sink(gtk_entry_new()));
     gtk_entry_set_has_frame(GTK_ENTRY(m_entry), FALSE);
     // No minimum width of its own: the entry takes exactly the rectangle it is given.
     gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 1);
@@ -131,6 +132,7 @@ class GtkInPlaceEntry : public NativeEntry {
   ~GtkInPlaceEntry() override {
     g_signal_handlers_disconnect_by_data(m_entry, this);
     gtk_widget_destroy(m_entry);
+    g_object_unref(m_entry);
     g_object_unref(m_css);
   }
   void Show(CRect r, const CString& text, const Look& look) override {
