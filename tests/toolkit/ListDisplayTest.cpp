@@ -11,8 +11,8 @@
 
 // Xlib last: its macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace LumoUI;
 

@@ -238,3 +238,29 @@ TEST(TabLayout, EmptyPartsOfAPageMoveTheWindow) {
   EXPECT_EQ(dlg.Count(6, NOTIFY_CLICK), 1);
   dlg.DestroyWindow();
 }
+
+TEST_F(TabTest, AnimatedChangeSlidesTheNewPageInAndEnds) {
+  tabs->EnableAnimateChangeTab(1);
+  auto* text = static_cast<MPanel*>(dlg.pages[2])->CreateControl("MButton", 91, CRect(30, 70, 70, 102), "", 1, 1);
+  ASSERT_NE(text, nullptr);
+  static_cast<MButton*>(text)->SetImage("btn_demo.png", 4);
+  Headless::MouseMove(hwnd, 390, 290);
+  tabs->SetSelectItem(2);
+  EXPECT_TRUE(tabs->IsAnimating());
+  EXPECT_EQ(Visible(), (std::vector<int>{0, 0, 1})) << "the pages switch at once; only the picture slides";
+  // One tick (a tenth of the 300-pixel width): the new page's button is 270 pixels right of its
+  // place, cut at the control's right edge.
+  tabs->OnControlTimer();
+  cairo_surface_t* shot = Headless::Snapshot(hwnd);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_NE(toolkit_test::Pixel(shot, 50, 86), LumoDemo::kButtonFrameColors[0]) << "not yet in place";
+  EXPECT_EQ(toolkit_test::Pixel(shot, 310, 86), LumoDemo::kButtonFrameColors[0]) << "sliding in from the right";
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !tabs->IsAnimating(); }, 2000)) << "the slide never ends";
+  shot = Headless::Snapshot(hwnd);
+  EXPECT_EQ(toolkit_test::Pixel(shot, 50, 86), LumoDemo::kButtonFrameColors[0]) << "in place at the end";
+  // Pages the tab control did not make switch without a slide.
+  auto* outside = dlg.CreateControl("MTabLayout", 99, kPageRect, "", 1, 1);
+  tabs->InsertItem(99, "Outside", nullptr, outside, -1, 0);
+  tabs->SetSelectItem(3);
+  EXPECT_FALSE(tabs->IsAnimating());
+}

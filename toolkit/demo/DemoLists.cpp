@@ -46,10 +46,11 @@ void AddListsSection(DemoDialog& dialog, CRect region, UINT firstId) {
     combo->SetCurSel(3);
   }
 
-  // Three pages under a horizontal strip.
+  // Three pages under a horizontal strip; a change of page slides.
   CRect tabsRect(x + 412, y, region.right, region.bottom);
   if (auto* tabs = static_cast<MTabCtrl*>(dialog.CreateControl("MTabCtrl", firstId + kListsTabs, tabsRect, "", 1, 1))) {
     tabs->SetTabCtrlHeight(30);
+    tabs->EnableAnimateChangeTab(1);
     const char* captions[] = {"Keys", "Light", "Macro"};
     const char* bodies[] = {"Key assignments", "Lighting effects", "Recorded macros"};
     int count = static_cast<int>(std::size(captions));

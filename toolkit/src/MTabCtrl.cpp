@@ -28,7 +28,7 @@ MTabCtrl::MTabCtrl(const char* title, int visible, int enabled) : MControlFont(t
   m_enabled = enabled ? 1 : 0;
 }
 
-MTabCtrl::~MTabCtrl() = default;
+MTabCtrl::~MTabCtrl() { StopAnimation(); }
 
 bool MTabCtrl::IsChild(MControl* control) {
   if (!control) return false;
@@ -75,6 +75,7 @@ void MTabCtrl::DeleteItem(int index) {
     m_hover = -1;
     m_tooltipIndex = -1;
   }
+  StopAnimation();
   if (gone->ownsPage) RemoveControl(gone->info.page);
   RefreshItems();
 }
@@ -142,8 +143,79 @@ int MTabCtrl::SetSelectItem(int index) {
   // Reported before the pages switch: the parent still sees the old page.
   SendMessageW(NOTIFY_CLICK, static_cast<WPARAM>(index), 0);
   ShowPages();
+  StopAnimation();
+  if (m_animate && m_manager && OwnPage(m_previous) && OwnPage(m_selected)) {
+    m_animateX = m_animateY = 0;
+    SetRunTimer(1);
+    m_animating = m_manager->SetTimer(this, kAnimateTimer, kAnimatePeriodMs) != 0;
+  }
   UpdateControl(1, 0);
   return previous;
+}
+
+MControl* MTabCtrl::OwnPage(int index) {
+  std::lock_guard<std::recursive_mutex> l(m_itemLock);
+  if (index < 0 || index >= static_cast<int>(m_tabs.size()) || !m_tabs[index]->ownsPage) return nullptr;
+  return m_tabs[index]->info.page;
+}
+
+void MTabCtrl::StopAnimation() {
+  if (!m_animating) return;
+  m_animating = false;
+  if (m_manager) m_manager->KillTimer(this, kAnimateTimer);
+}
+
+int MTabCtrl::OnControlTimer() {
+  if (!m_animating) return 0;
+  bool vertical = m_tabType == TAB_TYPE_VERTICAL;
+  int extent = vertical ? m_rect.Height() : m_rect.Width();
+  int step = std::max(1, extent / std::max(1, m_animateSteps));
+  int& offset = vertical ? m_animateY : m_animateX;
+  offset = std::min(extent, offset + step);
+  if (offset >= extent) StopAnimation();
+  UpdateControl(1, 0);
+  return 1;
+}
+
+void MTabCtrl::DrawSubControls(MCanvas& dc, CRect clip) {
+  MControl* oldPage = m_animating ? OwnPage(m_previous) : nullptr;
+  MControl* newPage = m_animating ? OwnPage(m_selected) : nullptr;
+  if (!oldPage || !newPage || oldPage == newPage) {
+    MControlFont::DrawSubControls(dc, clip);
+    return;
+  }
+  for (MControl* c : GetControls()) {
+    if (c != oldPage && c != newPage && c->IsVisible()) c->Draw(dc, clip);
+  }
+  // The old page slides out and the new one in, side by side, inside the page area.
+  bool vertical = m_tabType == TAB_TYPE_VERTICAL;
+  bool forward = m_selected > m_previous;
+  int extent = vertical ? m_rect.Height() : m_rect.Width();
+  int offset = vertical ? m_animateY : m_animateX;
+  int oldShift = forward ? -offset : offset;
+  int newShift = forward ? extent - offset : offset - extent;
+  CRect strip = StripRect(), area = m_rect;
+  if (vertical) {
+    area.left = strip.right;
+  } else {
+    area.top = strip.bottom;
+  }
+  cairo_t* cr = dc.Cr();
+  for (auto [page, shift] : {std::pair{oldPage, oldShift}, std::pair{newPage, newShift}}) {
+    int dx = vertical ? 0 : shift, dy = vertical ? shift : 0;
+    CRect shifted = clip;
+    shifted.OffsetRect(-dx, -dy);
+    cairo_save(cr);
+    cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
+    cairo_clip(cr);
+    cairo_translate(cr, dx, dy);
+    // The old page is hidden already; it is drawn as it was for the length of the slide.
+    int visible = page->IsVisible();
+    page->SetControlVisible(1);
+    page->Draw(dc, shifted);
+    page->SetControlVisible(visible);
+    cairo_restore(cr);
+  }
 }
 
 void MTabCtrl::SetItemWidth(int preferred, int minimum, int relayout) {

@@ -83,8 +83,10 @@ class MTabCtrl : public MControlFont {
   // Lays the tabs out now.
   void RefreshItems();
   void SetTabType(TAB_TYPE type) { m_tabType = type; }
-  // Stored; page changes are not animated.
+  // With 1, a change between two pages made by CreatePanel slides the new page in over ten ticks of
+  // 30 ms (along the strip's direction).
   void EnableAnimateChangeTab(int enable) { m_animate = enable; }
+  bool IsAnimating() const { return m_animating; }
   void SetUpdataRect(CRect rect) { m_updateRect = rect; }
   // Creates a child page; only "MTabLayout" is accepted (null otherwise).
   MControl* CreatePanel(const char* cls, UINT id, CRect rect);
@@ -98,6 +100,8 @@ class MTabCtrl : public MControlFont {
 
   // Overrides.
   void DrawControl(MCanvas& dc, CRect clip) override;
+  void DrawSubControls(MCanvas& dc, CRect clip) override;
+  int OnControlTimer() override;
   int OnCheckMouseResponse(UINT flags, CPoint point) override;
   void SetControlRect(CRect rect) override;
   void SetControlVisible(int visible) override;
@@ -124,6 +128,9 @@ class MTabCtrl : public MControlFont {
   void ShowPages();
   bool IsChild(MControl* control);
   void DrawHorizontal(cairo_t* cr);
+  void StopAnimation();
+  // The page of a tab when the tab control made it, else null.
+  MControl* OwnPage(int index);
   void DrawVertical(cairo_t* cr);
 
   std::vector<std::unique_ptr<Tab>> m_tabs;
@@ -158,6 +165,9 @@ class MTabCtrl : public MControlFont {
   int m_buttonTop = 4;
   CRect m_updateRect;
   int m_pressed = 0;
+  bool m_animating = false;
+  static constexpr UINT kAnimateTimer = 100;
+  static constexpr UINT kAnimatePeriodMs = 30;
 };
 
 }  // namespace LumoUI
