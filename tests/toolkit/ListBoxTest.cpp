@@ -362,3 +362,20 @@ TEST(ListBoxFactory, ProfileListOnlyInsidePanels) {
   EXPECT_TRUE(ControlFactory::IsKnown("CComboBoxList", FACTORY_WINDOW));
   EXPECT_FALSE(ControlFactory::IsKnown("CComboBoxList", FACTORY_PANEL));
 }
+
+TEST_F(ListBoxTest, TypedCharactersAndBackspaceEditTheKeptText) {
+  Fill(2);
+  list->m_enableShowEdit = 1;
+  ClickSlot(0);
+  list->ShowEdit();
+  for (UINT key : {VK_BACK, VK_BACK, UINT('X')}) Headless::KeyDown(hwnd, key);
+  EXPECT_EQ(list->GetEditText(), "Rowx");
+  for (int i = 0; i < 8; ++i) Headless::KeyDown(hwnd, 'Z');
+  EXPECT_EQ(list->GetEditText(), "Rowxzzzzzz") << "at most ten characters";
+  Headless::KeyDown(hwnd, VK_RETURN);
+  EXPECT_EQ(list->GetItemText(0), "Rowxzzzzzz");
+  list->ShowEdit();
+  list->SetEditText("Café");
+  Headless::KeyDown(hwnd, VK_BACK);
+  EXPECT_EQ(list->GetEditText(), "Caf") << "a whole character goes, not one byte of it";
+}

@@ -504,6 +504,15 @@ int DListBox::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
       CancelEdit();
       return 1;
     }
+    if (vk == VK_BACK && !m_entry && !m_editText.empty()) {
+      // Removes the last character, not the last byte of it.
+      const char* start = m_editText.c_str();
+      const char* last = g_utf8_find_prev_char(start, start + m_editText.size());
+      m_editText.resize(last ? static_cast<size_t>(last - start) : 0);
+      OnEditorChanged();
+      UpdateControl(1, 0);
+      return 1;
+    }
     return 0;
   }
   if (vk == kKeyRename && m_enableShowEdit && m_selected >= 0) {
@@ -512,6 +521,19 @@ int DListBox::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
   }
   if (modifiers == 0 && SelectByKey(vk)) return 1;
   return MPanel::OnControlKeyDown(vk, repeat, modifiers);
+}
+
+LRESULT DListBox::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_CHAR || m_editIndex < 0 || m_entry) return MPanel::OnWindowMessage(msg, wParam, lParam);
+  gunichar ch = static_cast<gunichar>(wParam);
+  if (!g_unichar_validate(ch) || g_unichar_iscntrl(ch)) return 1;
+  if (g_utf8_strlen(m_editText.c_str(), -1) >= m_editMaxChars) return 1;
+  char utf8[8] = {};
+  g_unichar_to_utf8(ch, utf8);
+  m_editText += utf8;
+  OnEditorChanged();
+  UpdateControl(1, 0);
+  return 1;
 }
 
 // Drawing.

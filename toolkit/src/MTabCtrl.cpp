@@ -173,7 +173,11 @@ int MTabCtrl::OnControlTimer() {
   int& offset = vertical ? m_animateY : m_animateX;
   offset = std::min(extent, offset + step);
   if (offset >= extent) StopAnimation();
-  UpdateControl(1, 0);
+  if (m_updateRect.IsRectEmpty()) {
+    UpdateControl(1, 0);
+  } else {
+    UpdateControl(m_updateRect, 1, 0);
+  }
   return 1;
 }
 
@@ -452,6 +456,13 @@ int MTabCtrl::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {
 
 LRESULT MTabCtrl::OnBaseMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   return m_parent ? m_parent->OnBaseMessage(id, code, wParam, lParam) : 0;
+}
+
+LRESULT MTabCtrl::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (MControl* c : GetControls()) {
+    if (LRESULT r = c->OnWindowMessage(msg, wParam, lParam)) return r;
+  }
+  return 0;
 }
 
 LRESULT MTabCtrl::OnControlUpdate(CRect rect, int redraw, MControl* control) {

@@ -107,6 +107,8 @@ class DListBox : public MPanel {
   int OnControlRButtonUp(UINT flags, CPoint point) override;
   int OnControlScroll(int amount, UINT direction, CPoint point) override;
   int OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) override;
+  // Typed characters (WM_CHAR) while the list keeps the editor's text itself.
+  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   // Public as the program sets it directly: 1 lets ShowEdit open the editor.
   int m_enableShowEdit = 0;

@@ -111,6 +111,8 @@ class MTabCtrl : public MControlFont {
   int OnControlScroll(int amount, UINT direction, CPoint point) override;
   int OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) override;
   LRESULT OnBaseMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) override;
+  // Raw window messages (typed characters, ...) are offered to the child pages.
+  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnControlUpdate(CRect rect, int redraw, MControl* control) override;
 
   // Public as the program sets it directly.
