@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
   Manager::SetResourcePath(root);
   Manager::InitGdiplus();
   LumoDemo::DemoDialog dlg(0, true);
-  HWND hwnd = dlg.Create(nullptr, "bench", 0x96000000, 0,
-                         CRect(0, 0, LumoDemo::kGalleryWidth, LumoDemo::kGalleryHeight));
+  HWND hwnd =
+      dlg.Create(nullptr, "bench", 0x96000000, 0, CRect(0, 0, LumoDemo::kGalleryWidth, LumoDemo::kGalleryHeight));
   dlg.ShowWindow(SW_SHOW);
   Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000);
   auto* combo = static_cast<MComboBox*>(dlg.GetControl(LumoDemo::kIdListsFirst + LumoDemo::kListsCombo));

@@ -264,3 +264,13 @@ TEST_F(TabTest, AnimatedChangeSlidesTheNewPageInAndEnds) {
   tabs->SetSelectItem(3);
   EXPECT_FALSE(tabs->IsAnimating());
 }
+
+TEST_F(TabTest, StripAnswersThePointerOnlyOverItsTabs) {
+  tabs->SetItemWidth(80, 0, 1);  // the tabs end at x = 260; the strip goes on to 320
+  Headless::MouseMove(hwnd, 290, 30);
+  Headless::MouseDown(hwnd, Headless::kLeft, 290, 30);
+  EXPECT_TRUE(Headless::IsMoveDragActive(hwnd)) << "a press beside the tabs moves the window";
+  Headless::MouseUp(hwnd, Headless::kLeft, 290, 30);
+  ClickTab(2);
+  EXPECT_EQ(tabs->GetSelectItem(), 2);
+}
