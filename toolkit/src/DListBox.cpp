@@ -17,8 +17,8 @@ namespace LumoUI {
 
 LUMO_REGISTER_CONTROL(DListBox, FACTORY_PANEL, [](const ControlArgs& a) -> MControl* {
   auto* list = new DListBox();
+  // Like every panel, the list takes only the visible flag.
   list->SetControlVisible(a.visible ? 1 : 0);
-  list->SetControlEnabled(a.enabled ? 1 : 0);
   return list;
 })
 

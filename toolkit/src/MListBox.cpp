@@ -8,8 +8,8 @@ namespace LumoUI {
 
 LUMO_REGISTER_CONTROL(MListBox, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs& a) -> MControl* {
   auto* list = new MListBox();
+  // Like every panel, the list takes only the visible flag.
   list->SetControlVisible(a.visible ? 1 : 0);
-  list->SetControlEnabled(a.enabled ? 1 : 0);
   return list;
 })
 
