@@ -22,9 +22,9 @@ struct ControlSpec {
   const char* literal = nullptr;  // title when there is no text key
   const char* image = nullptr;    // skin image of the state strip
   int imageCount = 0;
-  int frameSize = -1;  // nine-grid corner of a button's image; -1 leaves it
-  int fontSize = 0;    // pixels; 0 leaves the control's own
-  int align = -1;      // hAlign | vAlign (ALIGN_*, VALIGN_*); -1 leaves it
+  int frameSize = -1;           // nine-grid corner of a button's image; -1 leaves it
+  int fontSize = 0;             // pixels; 0 leaves the control's own
+  int align = -1;               // hAlign | vAlign (ALIGN_*, VALIGN_*); -1 leaves it
   LumoUI::Color textColour{0};  // 0 (transparent) leaves it
   // Anything else the row needs (groups, ranges, flags), after the common settings.
   std::function<void(LumoUI::MControl&)> setup;

@@ -29,8 +29,7 @@ class CUIMessageBox : public LumoUI::MDialog {
 
   int OnInitDialog() override;
   void InitUI(LumoUI::CRect client) override;
-  LumoUI::LRESULT OnMessage(LumoUI::UINT id, LumoUI::UINT code, LumoUI::WPARAM wParam,
-                            LumoUI::LPARAM lParam) override;
+  LumoUI::LRESULT OnMessage(LumoUI::UINT id, LumoUI::UINT code, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam) override;
 
  private:
   std::string m_title;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
       view->SetKeyboardCtrlMode(mode);
       if (mode == KEYBOARD_MODE_SELECT) view->SetKeyCheck(keys[30]->keyValue, 1);
       if (mode == KEYBOARD_MODE_KEYCOLOR)
-        for (std::size_t i = 0; i < keys.size(); ++i) view->SetKeyColor(keys[i]->keyValue, RGB(i * 2, 255 - i * 2, 128));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+          view->SetKeyColor(keys[i]->keyValue, RGB(i * 2, 255 - i * 2, 128));
       view->UpdateControl(1, 0);
       MRender::SaveBitmapToFile(Headless::Snapshot(hwnd), shots + "/keyboard_view_" + std::to_string(mode) + ".png");
     }
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
     wall += ms;
     worst = std::max(worst, ms);
   }
-  std::printf("per-key colour frame (recolour + repaint): mean %.2f ms (CPU %.2f ms), max %.2f ms; at 60 fps %.1f%% of a core\n",
-              wall / kFrames, cpu / kFrames, worst, cpu / kFrames * 60 / 10);
+  std::printf(
+      "per-key colour frame (recolour + repaint): mean %.2f ms (CPU %.2f ms), max %.2f ms; at 60 fps %.1f%% of a "
+      "core\n",
+      wall / kFrames, cpu / kFrames, worst, cpu / kFrames * 60 / 10);
 
   view->SetKeyboardCtrlMode(KEYBOARD_MODE_SELECT);
   Headless::Snapshot(hwnd);
@@ -103,8 +106,8 @@ int main(int argc, char** argv) {
     hover += ms;
     hoverWorst = std::max(hoverWorst, ms);
   }
-  std::printf("hover change between keys (selection mode): mean %.3f ms (CPU %.3f ms), max %.3f ms\n",
-              hover / kMoves, hoverCpu / kMoves, hoverWorst);
+  std::printf("hover change between keys (selection mode): mean %.3f ms (CPU %.3f ms), max %.3f ms\n", hover / kMoves,
+              hoverCpu / kMoves, hoverWorst);
   dlg.DestroyWindow();
   return 0;
 }

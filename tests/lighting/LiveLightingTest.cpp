@@ -35,11 +35,11 @@ TEST(LiveLighting, EnginesRunOnlyForTheShownPageAndTheModesFlags) {
   const Case cases[] = {
       {false, 0x200, false, false, false, false, false},  // another page: nothing runs
       {false, 0x600, true, false, false, false, false},
-      {true, 0x000, false, false, false, false, false},   // a plain mode
-      {true, 0x100, false, false, false, false, false},   // the custom slot is not live
-      {true, 0x200, false, true, false, true, false},     // set A: the visualizer and a float capture
-      {true, 0x200, true, false, false, true, true},      // set B: the music level instead
-      {true, 0x400, false, false, true, false, false},    // screen sync: no sound is recorded
+      {true, 0x000, false, false, false, false, false},  // a plain mode
+      {true, 0x100, false, false, false, false, false},  // the custom slot is not live
+      {true, 0x200, false, true, false, true, false},    // set A: the visualizer and a float capture
+      {true, 0x200, true, false, false, true, true},     // set B: the music level instead
+      {true, 0x400, false, false, true, false, false},   // screen sync: no sound is recorded
       {true, 0x400, true, false, true, false, false},
       {true, 0x600, false, true, true, true, false},
   };
@@ -48,7 +48,8 @@ TEST(LiveLighting, EnginesRunOnlyForTheShownPageAndTheModesFlags) {
     PageState page;
     page.shown = c.shown;
     page.flags = c.flags;
-    LiveLighting live(page, [](int) {}, Nowhere());
+    LiveLighting live(
+        page, [](int) {}, Nowhere());
     live.Start(6, 21, c.levelReporting);
     EXPECT_EQ(live.Spectrum().Enabled(), c.spectrum);
     EXPECT_EQ(live.Screen().Enabled(), c.screen);
@@ -59,7 +60,8 @@ TEST(LiveLighting, EnginesRunOnlyForTheShownPageAndTheModesFlags) {
 
 TEST(LiveLighting, RefreshFollowsThePageAndStopEndsEverything) {
   PageState page;
-  LiveLighting live(page, [](int) {}, Nowhere());
+  LiveLighting live(
+      page, [](int) {}, Nowhere());
   live.Start(6, 21, false);
   EXPECT_FALSE(live.CaptureOpen());
 
@@ -88,7 +90,8 @@ TEST(LiveLighting, NoMatrixStartsNothingAndPlacesOutsideAreDark) {
   PageState page;
   page.shown = true;
   page.flags = 0x600;
-  LiveLighting live(page, [](int) {}, Nowhere());
+  LiveLighting live(
+      page, [](int) {}, Nowhere());
   live.Start(0, 21, false);
   EXPECT_FALSE(live.Spectrum().Enabled());
   EXPECT_FALSE(live.CaptureOpen());
@@ -104,7 +107,8 @@ TEST(LiveLighting, LevelsGoToTheSenderOnlyForSetB) {
   page.shown = true;
   page.flags = 0x200;
   std::vector<int> sent;
-  LiveLighting live(page, [&](int level) { sent.push_back(level); }, Nowhere());
+  LiveLighting live(
+      page, [&](int level) { sent.push_back(level); }, Nowhere());
   const std::int16_t loud[12] = {0, 0, 0x4000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   live.Start(6, 21, false);
   live.Levels().data(loud, 12, 4, 16, 2);

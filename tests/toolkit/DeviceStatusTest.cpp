@@ -22,9 +22,8 @@ class StatusPanel : public MPanel {
 
 }  // namespace
 
-LUMO_REGISTER_CONTROL(StatusPanel, FACTORY_WINDOW, [](const ControlArgs& a) -> MControl* {
-  return new StatusPanel(a.visible);
-})
+LUMO_REGISTER_CONTROL(StatusPanel, FACTORY_WINDOW,
+                      [](const ControlArgs& a) -> MControl* { return new StatusPanel(a.visible); })
 
 namespace {
 
@@ -95,7 +94,8 @@ TEST_F(DeviceStatusTest, ConnectedDevicesComeFirstAndListedOnesFollowGreyed) {
 }
 
 TEST_F(DeviceStatusTest, UpgradeBadgeShowsWhileAnUpdateWaitsAndRepaintsOnlyOnAChange) {
-  auto* button = static_cast<UpgradeButton*>(panel->CreateControl("UpgradeButton", 21, CRect(20, 20, 120, 52), "Update", 1, 1));
+  auto* button =
+      static_cast<UpgradeButton*>(panel->CreateControl("UpgradeButton", 21, CRect(20, 20, 120, 52), "Update", 1, 1));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(dlg.CreateControl("UpgradeButton", 22, CRect(0, 0, 10, 10), "", 1, 1), nullptr);
   const int badgeX = 120 - 8, badgeY = 20 + 8;
@@ -139,7 +139,8 @@ TEST_F(DeviceStatusTest, BatteryShowsItsLevelAsABarAndAPercentage) {
 TEST_F(DeviceStatusTest, ResolutionControlsKeepOneCheckedPerGroup) {
   DPIControl* d[4];
   for (int i = 0; i < 4; ++i) {
-    d[i] = static_cast<DPIControl*>(panel->CreateControl("DPIControl", 30 + i, CRect(20, 100 + i * 30, 200, 126 + i * 30), "", 1, 1));
+    d[i] = static_cast<DPIControl*>(
+        panel->CreateControl("DPIControl", 30 + i, CRect(20, 100 + i * 30, 200, 126 + i * 30), "", 1, 1));
     ASSERT_NE(d[i], nullptr);
     d[i]->SetGroupName(i < 3 ? "dpi" : "other");
     d[i]->SetDPIValue(800 * (i + 1));
@@ -171,7 +172,8 @@ TEST_F(DeviceStatusTest, LevelAndDownloadValuesStayInTheirRanges) {
   Click(119, 260);
   EXPECT_EQ(level->GetLevelValue(), 5);
 
-  auto* download = static_cast<DownloadButton*>(panel->CreateControl("DownloadButton", 41, CRect(20, 280, 200, 300), "Get", 1, 1));
+  auto* download =
+      static_cast<DownloadButton*>(panel->CreateControl("DownloadButton", 41, CRect(20, 280, 200, 300), "Get", 1, 1));
   ASSERT_NE(download, nullptr);
   download->SetDownloadProcess(140);
   EXPECT_EQ(download->GetDownloadProcess(), 100);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DemoButtons.h"
+#include "DemoLists.h"
 
 namespace LumoDemo {
 
@@ -61,7 +62,10 @@ void DemoDialog::InitUI(CRect client) {
 }
 
 // One line per section; each section lays out its controls inside its own region.
-void DemoDialog::AddGallery() { AddButtonsSection(*this, kRegionButtons, kIdButtonsFirst); }
+void DemoDialog::AddGallery() {
+  AddButtonsSection(*this, kRegionButtons, kIdButtonsFirst);
+  AddListsSection(*this, kRegionLists, kIdListsFirst);
+}
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});

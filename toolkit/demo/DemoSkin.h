@@ -13,12 +13,21 @@ constexpr unsigned kButtonFrameColors[4] = {0xFF2D6CDF, 0xFF4A8BFF, 0xFF1D4FA8, 
 constexpr int kButtonFrameWidth = 40;
 constexpr int kButtonFrameHeight = 32;
 
+// Row icon frames of "list_icon.png" (square) and the combo box frames of "combo_demo.png".
+constexpr int kListIconSize = 24;
+constexpr int kComboFrameWidth = 60;
+constexpr int kComboFrameHeight = 32;
+
 // Creates <root>/skins/theme1/ with:
 //   btn_demo.png       4 frames of 40 x 32 in kButtonFrameColors, rounded corners
 //   strip130.png       130 x 20: four 32-pixel frames (red, green, blue, white) and 2 magenta columns
 //   bk_dialog.png      60 x 60 rounded background for nine-grid drawing
 //   icon/dot.png       12 x 12 dot in a sub-folder
 //   and the images of the buttons section (see WriteButtonsSkin)
+//   list_icon.png      row icon of the lists: 2 frames of kListIconSize (normal, selected)
+//   list_edit.png      rename frame of DListBox: 4 frames of 20 x 20
+//   combo_demo.png     combo box: 4 frames of kComboFrameWidth x kComboFrameHeight
+//   combo_back.png     20 x 20 background of the combo box's drop-down
 // Returns false when a file cannot be written.
 bool WriteDemoSkin(const std::string& root);
 

@@ -10,9 +10,8 @@
 
 namespace LumoUI {
 
-LUMO_REGISTER_CONTROL(BatteryCtrl, FACTORY_WINDOW, [](const ControlArgs& a) -> MControl* {
-  return new BatteryCtrl(a.title, a.visible, a.enabled);
-})
+LUMO_REGISTER_CONTROL(BatteryCtrl, FACTORY_WINDOW,
+                      [](const ControlArgs& a) -> MControl* { return new BatteryCtrl(a.title, a.visible, a.enabled); })
 
 namespace {
 constexpr int kChargingGap = 5;

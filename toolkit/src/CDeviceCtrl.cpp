@@ -10,9 +10,8 @@
 
 namespace LumoUI {
 
-LUMO_REGISTER_CONTROL(CDeviceCtrl, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs& a) -> MControl* {
-  return new CDeviceCtrl(a.title, a.visible, a.enabled);
-})
+LUMO_REGISTER_CONTROL(CDeviceCtrl, FACTORY_WINDOW | FACTORY_PANEL,
+                      [](const ControlArgs& a) -> MControl* { return new CDeviceCtrl(a.title, a.visible, a.enabled); })
 
 namespace {
 constexpr Color kGreyText{0xFF808080};
@@ -115,8 +114,8 @@ void CDeviceCtrl::DrawControl(MCanvas& dc, CRect) {
         const bool on = e.state == DEVICE_CONNECTED;
         if (m_image && m_image->image && m_image->frameWidth > 0) {
           int frame = on ? 1 : 0;
-          MRender::DrawImageFrame(cr, m_image->image.get(), e.rect, frame * m_image->frameWidth, 0,
-                                  m_image->frameWidth, m_image->height, kEntryCorner);
+          MRender::DrawImageFrame(cr, m_image->image.get(), e.rect, frame * m_image->frameWidth, 0, m_image->frameWidth,
+                                  m_image->height, kEntryCorner);
         }
         MRender::DrawString(cr, e.name, font, on ? m_textColor : kGreyText, e.rect, centred);
       }

@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <vector>
 
 // Xlib after GTK; its macros are not used below the includes.
@@ -108,6 +109,89 @@ const char* CursorName(int id) {
       return "default";
   }
 }
+
+// An entry placed in the window's overlay container. Enter and the loss of focus commit, Escape
+// cancels; the window's key handler leaves keys to it while it has the focus.
+class GtkInPlaceEntry : public NativeEntry {
+ public:
+  GtkInPlaceEntry(GtkWidget* fixed, Events events) : m_fixed(fixed), m_events(std::move(events)) {
+    // Our own reference: the entry object outlives its container should the window go first.
+    m_entry = GTK_WIDGET(g_object_ref_sink(gtk_entry_new()));
+    gtk_entry_set_has_frame(GTK_ENTRY(m_entry), FALSE);
+    // No minimum width of its own: the entry takes exactly the rectangle it is given.
+    gtk_entry_set_width_chars(GTK_ENTRY(m_entry), 1);
+    m_css = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(m_entry), GTK_STYLE_PROVIDER(m_css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_fixed_put(GTK_FIXED(m_fixed), m_entry, 0, 0);
+    g_signal_connect(m_entry, "changed", G_CALLBACK(OnChanged), this);
+    g_signal_connect(m_entry, "activate", G_CALLBACK(OnActivate), this);
+    g_signal_connect(m_entry, "key-press-event", G_CALLBACK(OnKey), this);
+    g_signal_connect(m_entry, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+  }
+  ~GtkInPlaceEntry() override {
+    g_signal_handlers_disconnect_by_data(m_entry, this);
+    gtk_widget_destroy(m_entry);
+    g_object_unref(m_entry);
+    g_object_unref(m_css);
+  }
+  void Show(CRect r, const CString& text, const Look& look) override {
+    char css[256];
+    std::snprintf(css, sizeof(css),
+                  "entry { background: #%02x%02x%02x; color: #%02x%02x%02x; font-family: \"%s\"; font-size: %dpx; "
+                  "padding: 0 2px; min-height: 0; border: none; box-shadow: none; }",
+                  GetRValue(look.background), GetGValue(look.background), GetBValue(look.background),
+                  GetRValue(look.text), GetGValue(look.text), GetBValue(look.text), look.family.c_str(), look.sizePx);
+    gtk_css_provider_load_from_data(m_css, css, -1, nullptr);
+    gtk_entry_set_max_length(GTK_ENTRY(m_entry), look.maxChars);
+    m_quiet = true;  // filling the entry is not a change by the user
+    gtk_entry_set_text(GTK_ENTRY(m_entry), text.c_str());
+    m_quiet = false;
+    gtk_fixed_move(GTK_FIXED(m_fixed), m_entry, r.left, r.top);
+    gtk_widget_set_size_request(m_entry, std::max(1, r.Width()), std::max(1, r.Height()));
+    gtk_widget_show(m_fixed);
+    gtk_widget_show(m_entry);
+    m_open = true;
+    gtk_widget_grab_focus(m_entry);
+    gtk_editable_set_position(GTK_EDITABLE(m_entry), -1);
+    gtk_editable_select_region(GTK_EDITABLE(m_entry), -1, -1);
+  }
+  void Hide() override {
+    m_open = false;
+    gtk_widget_hide(m_entry);
+  }
+  CString GetText() override { return gtk_entry_get_text(GTK_ENTRY(m_entry)); }
+
+ private:
+  static void OnChanged(GtkEditable*, gpointer data) {
+    auto* self = static_cast<GtkInPlaceEntry*>(data);
+    if (self->m_open && !self->m_quiet && self->m_events.changed) self->m_events.changed();
+  }
+  static void OnActivate(GtkEntry*, gpointer data) { static_cast<GtkInPlaceEntry*>(data)->Finish(true); }
+  static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
+    if (ev->keyval != GDK_KEY_Escape) return FALSE;
+    static_cast<GtkInPlaceEntry*>(data)->Finish(false);
+    return TRUE;
+  }
+  static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    static_cast<GtkInPlaceEntry*>(data)->Finish(true);
+    return FALSE;
+  }
+  // The handlers may hide or destroy the entry: nothing of this object is touched after them.
+  void Finish(bool commit) {
+    if (!m_open) return;
+    m_open = false;
+    auto& fn = commit ? m_events.commit : m_events.cancel;
+    if (fn) fn();
+  }
+
+  GtkWidget* m_fixed;
+  GtkWidget* m_entry = nullptr;
+  GtkCssProvider* m_css = nullptr;
+  Events m_events;
+  bool m_open = false;
+  bool m_quiet = false;
+};
 
 class GtkNativeWindow : public NativeWindow {
  public:
@@ -233,6 +317,15 @@ class GtkNativeWindow : public NativeWindow {
     gtk_window_set_icon(GTK_WINDOW(m_window), pb);
     if (pb) g_object_unref(pb);
   }
+  std::unique_ptr<NativeEntry> CreateEntry(NativeEntry::Events events) override {
+    if (!m_fixed) {
+      // Native children (in-place entries) sit in a fixed container over the painted client area.
+      m_fixed = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
+      gtk_widget_show(m_fixed);
+    }
+    return std::make_unique<GtkInPlaceEntry>(m_fixed, std::move(events));
+  }
   void SetShapeFromAlpha(cairo_surface_t* buffer) override {
     GdkWindow* gw = gtk_widget_get_window(m_window);
     if (!gw || !buffer || !GDK_IS_X11_WINDOW(gw)) return;
@@ -275,6 +368,8 @@ class GtkNativeWindow : public NativeWindow {
       cairo_paint(cr);
     }
     self->m_cr = nullptr;
+    // Native children are drawn over the toolkit's picture.
+    if (self->m_fixed) gtk_container_propagate_draw(GTK_CONTAINER(self->m_window), self->m_fixed, cr);
     return TRUE;
   }
 
@@ -319,6 +414,9 @@ class GtkNativeWindow : public NativeWindow {
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
+    // A native entry with the focus gets its keys through the window's default handler.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self->m_window));
+    if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_visible(focus)) return FALSE;
     bool down = ev->type == GDK_KEY_PRESS;
     guint base = ev->keyval;
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), ev->hardware_keycode,
@@ -367,6 +465,7 @@ class GtkNativeWindow : public NativeWindow {
   WindowHandle* m_handle;
   GtkWidget* m_window = nullptr;
   GtkWidget* m_tip = nullptr;
+  GtkWidget* m_fixed = nullptr;  // container of native children, made on first use
   GtkWidget* m_tipLabel = nullptr;
   cairo_t* m_cr = nullptr;  // the draw signal's context while painting
   bool m_presented = false;

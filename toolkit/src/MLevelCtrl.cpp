@@ -8,9 +8,8 @@
 
 namespace LumoUI {
 
-LUMO_REGISTER_CONTROL(MLevelCtrl, FACTORY_WINDOW | FACTORY_PANEL, [](const ControlArgs& a) -> MControl* {
-  return new MLevelCtrl(a.title, a.visible, a.enabled);
-})
+LUMO_REGISTER_CONTROL(MLevelCtrl, FACTORY_WINDOW | FACTORY_PANEL,
+                      [](const ControlArgs& a) -> MControl* { return new MLevelCtrl(a.title, a.visible, a.enabled); })
 
 MLevelCtrl::MLevelCtrl(const char* title, int visible, int enabled) : MControlFont(title) {
   m_visible = visible ? 1 : 0;

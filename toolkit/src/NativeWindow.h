@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 
 #include "lumoui/Types.h"
@@ -10,6 +11,32 @@
 namespace LumoUI {
 
 class WindowHandle;
+
+// A native one-line text entry laid over part of a window's client area, so that text typed in
+// place goes through the window system's input methods (accents, dead keys, compose).
+class NativeEntry {
+ public:
+  // Called on the window thread: each change of the text, Enter or the loss of the keyboard focus
+  // (commit), Escape (cancel).
+  struct Events {
+    std::function<void()> changed;
+    std::function<void()> commit;
+    std::function<void()> cancel;
+  };
+  struct Look {
+    CString family;
+    int sizePx = 14;
+    COLORREF background = 0;
+    COLORREF text = 0xFFFFFF;
+    int maxChars = 0;  // 0: no limit
+  };
+  virtual ~NativeEntry() = default;
+  // Places the entry over `client`, fills it with `text`, puts the caret at the end with nothing
+  // selected and gives it the keyboard focus.
+  virtual void Show(CRect client, const CString& text, const Look& look) = 0;
+  virtual void Hide() = 0;
+  virtual CString GetText() = 0;
+};
 
 // All calls run on the window thread.
 class NativeWindow {
@@ -40,6 +67,9 @@ class NativeWindow {
   // Cuts the window to the pixels of `buffer` whose alpha is not 0 (used without a compositor so
   // that transparent corners of a layered window really are transparent).
   virtual void SetShapeFromAlpha(cairo_surface_t* buffer) = 0;
+  // A text entry over the client area, owned by the caller and destroyed before the window; null
+  // when the backend has none (headless), in which case the control keeps the text itself.
+  virtual std::unique_ptr<NativeEntry> CreateEntry(NativeEntry::Events) { return nullptr; }
 };
 
 // Creates the native side of a window for the current backend.
