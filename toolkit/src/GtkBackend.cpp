@@ -233,6 +233,15 @@ class GtkNativeWindow : public NativeWindow {
     gtk_window_set_icon(GTK_WINDOW(m_window), pb);
     if (pb) g_object_unref(pb);
   }
+  std::unique_ptr<TextEditor> CreateTextEditor(bool multiLine, TextEditor::Events events) override {
+    // The entries live in a GtkFixed filling the window, drawn over the toolkit's picture.
+    if (!m_layer) {
+      m_layer = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(m_window), m_layer);
+      gtk_widget_show(m_layer);
+    }
+    return CreateGtkTextEditor(m_layer, multiLine, std::move(events));
+  }
   void SetShapeFromAlpha(cairo_surface_t* buffer) override {
     GdkWindow* gw = gtk_widget_get_window(m_window);
     if (!gw || !buffer || !GDK_IS_X11_WINDOW(gw)) return;
@@ -275,6 +284,8 @@ class GtkNativeWindow : public NativeWindow {
       cairo_paint(cr);
     }
     self->m_cr = nullptr;
+    // The handler stops the default drawing, so the text entries of edit controls are drawn here.
+    if (self->m_layer) gtk_container_propagate_draw(GTK_CONTAINER(self->m_window), self->m_layer, cr);
     return TRUE;
   }
 
@@ -319,6 +330,12 @@ class GtkNativeWindow : public NativeWindow {
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
+    // While an edit control's entry has the focus, GTK gives it the keys (Tab still moves the
+    // toolkit's focus, which closes the entry).
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self->m_window));
+    if (focus && focus != self->m_window && ev->keyval != GDK_KEY_Tab && ev->keyval != GDK_KEY_ISO_Left_Tab) {
+      return FALSE;
+    }
     bool down = ev->type == GDK_KEY_PRESS;
     guint base = ev->keyval;
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), ev->hardware_keycode,
@@ -368,7 +385,8 @@ class GtkNativeWindow : public NativeWindow {
   GtkWidget* m_window = nullptr;
   GtkWidget* m_tip = nullptr;
   GtkWidget* m_tipLabel = nullptr;
-  cairo_t* m_cr = nullptr;  // the draw signal's context while painting
+  GtkWidget* m_layer = nullptr;  // GtkFixed holding the text entries of edit controls
+  cairo_t* m_cr = nullptr;       // the draw signal's context while painting
   bool m_presented = false;
   bool m_composited = false;
   double m_scrollAccum = 0;

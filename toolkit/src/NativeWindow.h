@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TextEditor.h"
 #include "lumoui/Types.h"
 
 namespace LumoUI {
@@ -40,6 +41,11 @@ class NativeWindow {
   // Cuts the window to the pixels of `buffer` whose alpha is not 0 (used without a compositor so
   // that transparent corners of a layered window really are transparent).
   virtual void SetShapeFromAlpha(cairo_surface_t* buffer) = 0;
+  // A text entry of the window system laid over the client area for an edit control; null when
+  // the backend has none (the control then keeps its own text model).
+  virtual std::unique_ptr<TextEditor> CreateTextEditor(bool /*multiLine*/, TextEditor::Events /*events*/) {
+    return nullptr;
+  }
 };
 
 // Creates the native side of a window for the current backend.
