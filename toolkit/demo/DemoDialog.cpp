@@ -1,6 +1,8 @@
 // DemoDialog: builds the test controls and closes with OK or Cancel.
 #include "DemoDialog.h"
 
+#include "DemoEdits.h"
+
 #include <string>
 
 namespace LumoDemo {
@@ -59,7 +61,7 @@ void DemoDialog::InitUI(CRect client) {
 }
 
 // One line per section; each section lays out its controls inside its own region.
-void DemoDialog::AddGallery() {}
+void DemoDialog::AddGallery() { AddEditsSection(*this, kRegionEdits, kIdEditsFirst); }
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});
