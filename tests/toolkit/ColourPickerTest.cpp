@@ -55,12 +55,12 @@ TEST(ColourButton, PressingOneUnchecksTheVisibleEnabledMembersOfItsGroupOnly) {
     bool visible, enabled;
   };
   const Spec specs[] = {
-      {1, "A", true, true},    // pressed
-      {2, "A", true, true},    // unchecked by the press
-      {3, "AA", true, true},   // another group
-      {4, "A", false, true},   // hidden: keeps its check
-      {5, "A", true, false},   // disabled: keeps its check
-      {6, "a", true, true},    // names compare case-sensitively
+      {1, "A", true, true},   // pressed
+      {2, "A", true, true},   // unchecked by the press
+      {3, "AA", true, true},  // another group
+      {4, "A", false, true},  // hidden: keeps its check
+      {5, "A", true, false},  // disabled: keeps its check
+      {6, "a", true, true},   // names compare case-sensitively
   };
   for (const Spec& s : specs) {
     CRect r(20 + 30 * static_cast<int>(s.id), 20, 40 + 30 * static_cast<int>(s.id), 40);
@@ -143,8 +143,8 @@ TEST(Wheel, PicksTheColourOfThePictureUnderThePointer) {
     int dx, dy;  // from the centre
   };
   const Case cases[] = {
-      {"centre", 0, 0},         {"right, 60 px", 60, 0},   {"up, 60 px", 0, -60},
-      {"lower left", -42, 42},  {"upper right", 35, -30},  {"near the edge", -64, 0},
+      {"centre", 0, 0},        {"right, 60 px", 60, 0},  {"up, 60 px", 0, -60},
+      {"lower left", -42, 42}, {"upper right", 35, -30}, {"near the edge", -64, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

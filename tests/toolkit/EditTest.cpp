@@ -53,8 +53,8 @@ int BrightestChannel(HWND hwnd, CRect rect) {
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; ++x) {
       uint32_t p = toolkit_test::Pixel(s, x, y);
-      best = std::max({best, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                       static_cast<int>(p & 0xFF)});
+      best = std::max(
+          {best, static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)});
     }
   }
   return best;
