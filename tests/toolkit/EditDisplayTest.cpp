@@ -133,8 +133,8 @@ TEST(EditDisplay, TypedAccentedTextGoesThroughTheGtkEntryAndIsReadBackOnFocusLos
   Headless::PumpFor(200);
   XSync(x, False);
   CRect area(LumoDemo::kRegionEdits);
-  XImage* shot = XGetImage(x, DefaultRootWindow(x), wr.left + area.left, wr.top + area.top, area.Width(),
-                           area.Height(), AllPlanes, ZPixmap);
+  XImage* shot = XGetImage(x, DefaultRootWindow(x), wr.left + area.left, wr.top + area.top, area.Width(), area.Height(),
+                           AllPlanes, ZPixmap);
   ASSERT_NE(shot, nullptr);
   cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.Width(), area.Height());
   cairo_surface_flush(png);

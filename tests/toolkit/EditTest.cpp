@@ -314,3 +314,66 @@ TEST(SpinButton, KeepsItsValueInRangeAndReportsChanges) {
   EXPECT_EQ(spin->GetCurValue(), 10);
   EXPECT_EQ(spin->GetEdit()->GetTitle(), "10");
 }
+
+namespace {
+
+// A list row as the list controls use the in-place editor: it opens on focus, passes its window
+// messages to the editor and commits when the focus leaves.
+class RowOwner : public MControlFont {
+ public:
+  RowOwner() : MControlFont(""), editor(this) {}
+  void DrawControl(MCanvas&, CRect) override {}
+  void SetControlFocus(int focus) override {
+    MControlFont::SetControlFocus(focus);
+    if (focus) {
+      editor.Show(m_rect, GetTitle());
+    } else if (editor.IsShown()) {
+      editor.Hide();
+      committed = editor.GetText();
+    }
+  }
+  LRESULT OnWindowMessage(UINT msg, WPARAM w, LPARAM l) override { return editor.OnWindowMessage(msg, w, l); }
+  CEditWindow editor;
+  CString committed = "<none>";
+};
+
+const bool kRowOwnerRegistered = ControlFactory::Register(
+    "EditTestRowOwner", FACTORY_WINDOW, [](const ControlArgs&) -> MControl* { return new RowOwner(); });
+
+}  // namespace
+
+TEST(EditWindow, ListEditorFollowsItsSettingsAndCommitsOnEnter) {
+  struct Case {
+    const char* name;
+    std::function<void(CEditWindow&)> setup;
+    const char* typed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ten characters by default", [](CEditWindow&) {}, "abcdefghijkl", "abcdefghij"},
+      {"a longer limit", [](CEditWindow& e) { e.SetLimitText(20); }, "abcdefghijkl", "abcdefghijkl"},
+      {"number-only", [](CEditWindow& e) { e.SetNumberOnly(true); }, "1a2b", "12"},
+      {"read-only", [](CEditWindow& e) { e.SetReadOnly(true); }, "abc", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDialog dlg;
+    HWND hwnd = toolkit_test::CreateShown(dlg, 300, 200);
+    ASSERT_TRUE(kRowOwnerRegistered);
+    auto* row = static_cast<RowOwner*>(dlg.CreateControl("EditTestRowOwner", 9, CRect(10, 10, 200, 40), "", 1, 1));
+    ASSERT_NE(row, nullptr);
+    c.setup(row->editor);
+    dlg.GetPaintManager().SetFocusControl(row);
+    ASSERT_TRUE(row->editor.IsShown());
+    Headless::TypeText(hwnd, c.typed);
+    Headless::Pump();
+    // The owner's title follows every change before anything is committed.
+    EXPECT_EQ(row->GetTitle(), c.text);
+    EXPECT_EQ(dlg.Count(9, NOTIFY_TEXTCHANGE), static_cast<int>(std::string(c.text).size()));
+    Headless::KeyDown(hwnd, VK_RETURN);
+    Headless::Pump();
+    EXPECT_FALSE(row->editor.IsShown());
+    EXPECT_EQ(row->committed, c.text);
+    EXPECT_EQ(dlg.GetPaintManager().GetFocusControl(), nullptr);
+  }
+}

@@ -46,8 +46,9 @@ void AddEditsSection(DemoDialog& dlg, CRect region, UINT firstId) {
           dlg.CreateControl("MEdit", firstId + kEditsMultiLine, CRect(x, y + 152, x + 254, y + 280), "", 1, 1))) {
     e->SetImage("img_edit.png", 4);
     e->EnableMultLine(1);
-    e->SetTitle("A multi-line edit wraps its text at the edge of the box and keeps the lines "
-                "it is given.\nSecond paragraph.");
+    e->SetTitle(
+        "A multi-line edit wraps its text at the edge of the box and keeps the lines "
+        "it is given.\nSecond paragraph.");
   }
 
   const int wx = x + 274;
@@ -58,8 +59,8 @@ void AddEditsSection(DemoDialog& dlg, CRect region, UINT firstId) {
   const COLORREF swatches[6] = {0x0000FF, 0x00A5FF, 0x00FFFF, 0x00FF00, 0xFF8000, 0xFF00FF};
   for (int i = 0; i < 6; ++i) {
     int bx = wx + i * 26;
-    auto* b = static_cast<CColorButton*>(dlg.CreateControl("CColorButton", firstId + kEditsColours + i,
-                                                           CRect(bx, y + 160, bx + 20, y + 180), "", 1, 1));
+    auto* b = static_cast<CColorButton*>(
+        dlg.CreateControl("CColorButton", firstId + kEditsColours + i, CRect(bx, y + 160, bx + 20, y + 180), "", 1, 1));
     if (!b) continue;
     b->SetColor(swatches[i]);
     b->SetGroupName("demo_colours");

@@ -63,16 +63,16 @@ class GtkTextEditor : public TextEditor {
     CString face = style.fontFamily.empty() ? CString("sans-serif") : style.fontFamily;
     CString css = "entry, textview, textview text { background-color: " + Hex(style.background) +
                   "; background-image: none; color: " + Hex(style.textColour) + "; font-family: \"" + face +
-                  "\"; font-size: " + std::to_string(style.fontSize) + "px; font-weight: " +
-                  ((style.fontStyle & FontStyleBold) ? "bold" : "normal") +
+                  "\"; font-size: " + std::to_string(style.fontSize) +
+                  "px; font-weight: " + ((style.fontStyle & FontStyleBold) ? "bold" : "normal") +
                   "; font-style: " + ((style.fontStyle & FontStyleItalic) ? "italic" : "normal") +
                   "; border: none; box-shadow: none; outline: none; padding: 0; margin: 0; min-height: 0; }";
     gtk_css_provider_load_from_data(m_css, css.c_str(), -1, nullptr);
     if (m_multiLine) {
       gtk_text_view_set_editable(GTK_TEXT_VIEW(m_widget), !style.readOnly);
       gtk_text_view_set_justification(GTK_TEXT_VIEW(m_widget), style.hAlign == ALIGN_CENTER  ? GTK_JUSTIFY_CENTER
-                                                                : style.hAlign == ALIGN_RIGHT ? GTK_JUSTIFY_RIGHT
-                                                                                              : GTK_JUSTIFY_LEFT);
+                                                               : style.hAlign == ALIGN_RIGHT ? GTK_JUSTIFY_RIGHT
+                                                                                             : GTK_JUSTIFY_LEFT);
       return;
     }
     GtkEntry* e = GTK_ENTRY(m_widget);
@@ -81,8 +81,8 @@ class GtkTextEditor : public TextEditor {
     gtk_entry_set_max_length(e, std::max(0, style.limit));
     gtk_editable_set_editable(GTK_EDITABLE(e), !style.readOnly);
     gtk_entry_set_input_purpose(e, style.numberOnly ? GTK_INPUT_PURPOSE_DIGITS
-                                                    : style.password ? GTK_INPUT_PURPOSE_PASSWORD
-                                                                     : GTK_INPUT_PURPOSE_FREE_FORM);
+                                   : style.password ? GTK_INPUT_PURPOSE_PASSWORD
+                                                    : GTK_INPUT_PURPOSE_FREE_FORM);
     gtk_entry_set_alignment(e, style.hAlign == ALIGN_CENTER ? 0.5f : style.hAlign == ALIGN_RIGHT ? 1.0f : 0.0f);
   }
 

@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include "TextEditor.h"
+#include "TextModel.h"
 #include "WindowHandle.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/Manager.h"
@@ -17,17 +18,8 @@ namespace LumoUI {
 LUMO_REGISTER_CONTROL(MEdit, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs& a) -> MControl* { return new MEdit(a.visible, a.enabled); })
 
-namespace {
-
-CString Utf8(uint32_t ch) {
-  char buf[8];
-  int n = g_unichar_to_utf8(ch, buf);
-  return CString(buf, n);
-}
-
-long CharCount(const CString& s) { return g_utf8_strlen(s.c_str(), static_cast<gssize>(s.size())); }
-
-}  // namespace
+using TextModel::CharCount;
+using TextModel::Utf8;
 
 MEdit::MEdit(int visible, int enabled) : MControlFont("") {
   m_visible = visible ? 1 : 0;
@@ -266,19 +258,16 @@ void MEdit::HideEdit() {
 }
 
 void MEdit::TypeChar(uint32_t ch) {
-  if (m_numberOnly && (ch < '0' || ch > '9')) return;
   CString text = StoredText();
-  if (m_limit > 0 && CharCount(text) >= m_limit) return;
-  StoreText(text + Utf8(ch), true);
+  if (!TextModel::Type(text, ch, m_numberOnly, m_limit)) return;
+  StoreText(text, true);
   SendMessageW(NOTIFY_TEXTCHANGE, 0, 0);
 }
 
 void MEdit::EraseChar() {
   CString text = StoredText();
-  if (text.empty()) return;
-  const char* start = text.c_str();
-  const char* last = g_utf8_find_prev_char(start, start + text.size());
-  StoreText(text.substr(0, last ? static_cast<size_t>(last - start) : 0), true);
+  if (!TextModel::Erase(text)) return;
+  StoreText(text, true);
   SendMessageW(NOTIFY_TEXTCHANGE, 0, 0);
 }
 
@@ -287,7 +276,7 @@ LRESULT MEdit::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM) {
   if (!m_editing || m_editor) return 0;
   if (msg == WM_CHAR) {
     uint32_t ch = static_cast<uint32_t>(wParam);
-    if (m_charMessages && g_unichar_validate(ch) && !g_unichar_iscntrl(ch)) TypeChar(ch);
+    if (m_charMessages) TypeChar(ch);
     return 1;
   }
   if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return 0;

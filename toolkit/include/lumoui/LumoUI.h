@@ -5,6 +5,7 @@
 #include "lumoui/CColorButton.h"
 #include "lumoui/CColorPalette.h"
 #include "lumoui/CColorSelect.h"
+#include "lumoui/CEditWindow.h"
 #include "lumoui/CScrollHorizontal.h"
 #include "lumoui/CScrollVertical.h"
 #include "lumoui/CirclePalette.h"
