@@ -274,11 +274,16 @@ TEST(Edit, TextSetByTheProgramIsNotCutToTheLimit) {
   EXPECT_EQ(w.edit->GetTitle(), "longer than three");
 }
 
-TEST(SpinButton, KeepsItsValueInRangeAndReportsChanges) {
+namespace {
+
+// Both spin boxes keep the same rules; `Spin` is MSpinButton or CSpinButton.
+template <class Spin>
+void CheckSpinBox(const char* className) {
+  SCOPED_TRACE(className);
   RecordingDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 300, 200);
   const CRect r(20, 20, 100, 46);
-  auto* spin = static_cast<MSpinButton*>(dlg.CreateControl("MSpinButton", 5, r, "", 1, 1));
+  auto* spin = static_cast<Spin*>(dlg.CreateControl(className, 5, r, "", 1, 1));
   ASSERT_NE(spin, nullptr);
   spin->SetRange(10, 1);  // given the wrong way round
   EXPECT_EQ(spin->GetMinValue(), 1);
@@ -313,6 +318,13 @@ TEST(SpinButton, KeepsItsValueInRangeAndReportsChanges) {
   Headless::Pump();
   EXPECT_EQ(spin->GetCurValue(), 10);
   EXPECT_EQ(spin->GetEdit()->GetTitle(), "10");
+}
+
+}  // namespace
+
+TEST(SpinButton, KeepsItsValueInRangeAndReportsChanges) {
+  CheckSpinBox<MSpinButton>("MSpinButton");
+  CheckSpinBox<CSpinButton>("CSpinButton");
 }
 
 namespace {
@@ -375,5 +387,86 @@ TEST(EditWindow, ListEditorFollowsItsSettingsAndCommitsOnEnter) {
     EXPECT_FALSE(row->editor.IsShown());
     EXPECT_EQ(row->committed, c.text);
     EXPECT_EQ(dlg.GetPaintManager().GetFocusControl(), nullptr);
+  }
+}
+
+TEST(RichEdit, UndoAndRedoWalkTheTypedChanges) {
+  RecordingDialog dlg;
+  HWND hwnd = toolkit_test::CreateShown(dlg, 300, 200);
+  auto* rich = static_cast<MRichEdit*>(dlg.CreateControl("MRichEdit", 8, CRect(10, 10, 210, 110), "", 1, 1));
+  ASSERT_NE(rich, nullptr);
+  rich->SetTitle("start");  // the program's text is not a change to undo
+  Headless::MouseMove(hwnd, 100, 60);
+  Headless::Click(hwnd, 100, 60);
+  Headless::Pump();
+  EXPECT_EQ(dlg.Count(8, NOTIFY_EDITBEGIN), 1);
+  EXPECT_EQ(dlg.Count(8, NOTIFY_LBUTTONDOWN), 1);
+  Headless::TypeText(hwnd, "ab");
+  Headless::Pump();
+  EXPECT_EQ(rich->GetTitle(), "startab");
+  EXPECT_EQ(dlg.Count(8, NOTIFY_TEXTCHANGE), 2);
+
+  EXPECT_EQ(rich->Undo(), 1);
+  EXPECT_EQ(rich->GetTitle(), "starta");
+  EXPECT_EQ(rich->Undo(), 1);
+  EXPECT_EQ(rich->GetTitle(), "start");
+  EXPECT_EQ(rich->Undo(), 0);
+  EXPECT_EQ(rich->GetTitle(), "start");
+  EXPECT_EQ(rich->Redo(), 1);
+  EXPECT_EQ(rich->GetTitle(), "starta");
+  // Typing after an undo drops what could be redone; the typing continues from the undone text.
+  Headless::TypeText(hwnd, "x");
+  Headless::Pump();
+  EXPECT_EQ(rich->GetTitle(), "startax");
+  EXPECT_FALSE(rich->CanRedo());
+  rich->Clear();
+  EXPECT_EQ(rich->GetTitle(), "");
+  EXPECT_EQ(rich->Undo(), 1);
+  EXPECT_EQ(rich->GetTitle(), "startax");
+}
+
+TEST(RichEdit, FramedVariantLightsUpUnderThePointerAndWhileTyping) {
+  RecordingDialog dlg;
+  HWND hwnd = toolkit_test::CreateShown(dlg, 300, 200);
+  auto* framed = static_cast<MEditEx*>(dlg.CreateControl("MEditEx", 8, CRect(10, 10, 210, 40), "", 1, 1));
+  dlg.CreateControl("MButton", 9, CRect(10, 100, 100, 130), "Other", 1, 1);
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(framed->GetLook(), 0);
+  Headless::MouseMove(hwnd, 100, 25);
+  Headless::Pump();
+  EXPECT_EQ(framed->GetLook(), 1);
+  Headless::Click(hwnd, 100, 25);
+  Headless::Pump();
+  EXPECT_EQ(framed->GetLook(), 2);
+  Headless::MouseMove(hwnd, 50, 115);
+  Headless::Click(hwnd, 50, 115);
+  Headless::Pump();
+  EXPECT_EQ(framed->GetLook(), 0);
+}
+
+TEST(EditFactory, ClassesAreKnownWhereTheyMayBeCreatedAndAnswerTheirClassName) {
+  struct Case {
+    const char* cls;
+    bool window, panel;
+    const char* className;
+  };
+  const Case cases[] = {
+      {"MEdit", true, true, "FSControl"},          {"MSpinButton", true, true, "FSControl"},
+      {"MRichEdit", true, true, "FSControl"},      {"MEditEx", true, true, "FSControl"},
+      {"CSpinButton", true, true, "FSControl"},    {"CLogonEdit", true, false, "FSControl"},
+      {"CColorButton", true, true, "ColorButton"}, {"MPalette", true, true, "FSControl"},
+      {"CirclePalette", true, true, "FSControl"},  {"CColorSelect", true, true, "FSControl"},
+      {"CColorPalette", true, true, "FSControl"},
+  };
+  RecordingDialog dlg;
+  toolkit_test::CreateShown(dlg, 500, 300);
+  UINT id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls);
+    EXPECT_EQ(ControlFactory::IsKnown(c.cls, FACTORY_WINDOW), c.window);
+    EXPECT_EQ(ControlFactory::IsKnown(c.cls, FACTORY_PANEL), c.panel);
+    MControl* made = dlg.CreateControl(c.cls, id++, CRect(10, 10, 300, 200), "", 1, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassNameW(), c.className);
   }
 }
