@@ -341,3 +341,27 @@ TEST(ColourPalette, KeepsItsPartsInStep) {
   EXPECT_EQ(spins[1]->GetCurValue(), GetGValue(fromField));
   EXPECT_EQ(current->GetColor(), fromField);
 }
+
+TEST(ColourCombo, ShowsItsColourAndReportsPressAndClickUnlessDisabled) {
+  RecordingDialog dlg;
+  HWND hwnd = toolkit_test::CreateShown(dlg, 300, 150);
+  // Built by the program and added to a panel; the panel passes its reports on.
+  auto* host = static_cast<MPanel*>(dlg.CreateControl("CColorSelect", 50, CRect(0, 0, 300, 150), "", 1, 1));
+  auto* combo = new CColorCombo(1, 1);
+  combo->SetControlID(70);
+  combo->SetParent(host);
+  combo->SetManager(&dlg.GetPaintManager());
+  combo->SetControlRect(CRect(20, 60, 80, 80));
+  host->AddControl(combo);
+  combo->SetColor(RGB(0x10, 0x80, 0xF0));
+  EXPECT_EQ(toolkit_test::Pixel(Headless::Snapshot(hwnd), 30, 70), 0xFF1080F0u);
+
+  ClickAt(hwnd, CPoint(40, 70));
+  EXPECT_EQ(dlg.Count(70, NOTIFY_LBUTTONDOWN), 1);
+  EXPECT_EQ(dlg.Count(70, NOTIFY_CLICK), 1);
+  combo->SetEnabled(0);
+  ClickAt(hwnd, CPoint(40, 70));
+  EXPECT_EQ(dlg.Count(70, NOTIFY_LBUTTONDOWN), 1);
+  EXPECT_EQ(combo->GetState(), 3);
+  EXPECT_FALSE(ControlFactory::IsKnown("CColorCombo", FACTORY_WINDOW | FACTORY_PANEL));
+}

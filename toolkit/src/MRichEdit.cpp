@@ -16,7 +16,7 @@ MRichEdit::MRichEdit(int visible, int enabled) : MPanel(visible) {
 }
 
 const std::vector<CString>& MRichEdit::MenuItems() {
-  static const std::vector<CString> items = {"Undo(&U)", "Redo(&R)",  "Cut(&X)",      "Copy(&C)",
+  static const std::vector<CString> items = {"Undo(&U)",  "Redo(&R)",  "Cut(&X)",      "Copy(&C)",
                                              "Paste(&V)", "Clear(&L)", "SelectAll(&A)"};
   return items;
 }

@@ -3,6 +3,7 @@
 
 #include "lumoui/CArea.h"
 #include "lumoui/CColorButton.h"
+#include "lumoui/CColorCombo.h"
 #include "lumoui/CColorPalette.h"
 #include "lumoui/CColorSelect.h"
 #include "lumoui/CEditWindow.h"
