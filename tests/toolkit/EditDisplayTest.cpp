@@ -5,8 +5,10 @@
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -167,6 +169,20 @@ TEST(EditDisplay, TypedAccentedTextGoesThroughTheGtkEntryAndIsReadBackOnFocusLos
   EXPECT_TRUE(Headless::PumpUntil([&] { return !number->IsEditing(); }, 3000)) << "Enter did not end the edit";
   EXPECT_EQ(number->GetTitle(), "259") << "number-only accepted a letter or lost a digit";
 
+  // The program's worker sets the text of an open edit: the entry shows it (the GTK call is made
+  // on the window thread), and closing the window with the entry open is clean.
+  ClickScreen(x, wr.left + in.x, wr.top + in.y);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return edit->IsEditing(); }, 3000));
+  std::atomic<bool> set{false};
+  std::thread worker([&] {
+    edit->SetTitle("from the worker");
+    set = true;
+  });
+  EXPECT_TRUE(Headless::PumpUntil([&] { return set.load(); }, 3000));
+  worker.join();
+  EXPECT_EQ(edit->GetEditText(), "from the worker");
+
   XCloseDisplay(x);
   dlg.DestroyWindow();
+  Headless::PumpFor(50);
 }

@@ -39,11 +39,29 @@ void MEdit::StoreText(const CString& text, bool repaint) {
   if (repaint) UpdateControl(1, 0);
 }
 
+void MEdit::OnWindowThread(const std::function<void()>& fn) {
+  HWND hwnd = m_manager ? m_manager->GetPaintWnd() : nullptr;
+  auto handle = WindowHandle::Lookup(hwnd);
+  if (!handle || handle->OnWindowThread()) {
+    fn();
+    return;
+  }
+  WindowHandle::RunOnThread(hwnd, [&fn]() -> LRESULT {
+    fn();
+    return 0;
+  });
+}
+
 void MEdit::SetControlTitle(const char* title) {
   CString text = title ? title : "";
   if (text == StoredText()) return;
   MControlFont::SetControlTitle(text.c_str());
-  if (m_editor && m_editing) m_editor->SetText(text);
+  // The program may set the text from its worker: the open entry is only touched on the window thread.
+  if (m_editor) {
+    OnWindowThread([this, &text] {
+      if (m_editor && m_editing) m_editor->SetText(text);
+    });
+  }
   UpdateControl(1, 0);
 }
 
@@ -127,14 +145,14 @@ void MEdit::EnablePassWord(int enable) {
 
 void MEdit::EnableMultLine(int enable) {
   if ((enable ? 1 : 0) == m_multiLine) return;
-  if (m_editing) HideEdit();
+  if (m_editing) OnWindowThread([this] { HideEdit(); });
   m_multiLine = enable ? 1 : 0;
   UpdateControl(1, 0);
 }
 
 void MEdit::SetReadOnly(int readOnly) {
   m_readOnly = readOnly ? 1 : 0;
-  if (m_readOnly && m_editing) HideEdit();
+  if (m_readOnly && m_editing) OnWindowThread([this] { HideEdit(); });
   ApplyStyle();
 }
 
@@ -161,6 +179,11 @@ void MEdit::SetEditBKColor(COLORREF colour) {
 }
 
 void MEdit::ApplyStyle() {
+  if (!m_editor) return;
+  OnWindowThread([this] { ApplyStyleNow(); });
+}
+
+void MEdit::ApplyStyleNow() {
   if (!m_editor) return;
   TextEditorStyle s;
   FontSpec f = GetDefaultFont();
@@ -223,7 +246,7 @@ void MEdit::ShowEdit() {
   if (m_editing) return;
   m_editing = true;
   if (m_editor) {
-    ApplyStyle();
+    ApplyStyleNow();
     CRect r = GetTextRect();
     if (r.IsRectEmpty()) {
       r = m_rect;
@@ -315,7 +338,7 @@ void MEdit::SetControlFocus(int focus) {
 void MEdit::SetControlEnabled(int enabled) {
   m_enabled = enabled ? 1 : 0;
   m_state = m_enabled ? 0 : 3;
-  if (!m_enabled && m_editing) HideEdit();
+  if (!m_enabled && m_editing) OnWindowThread([this] { HideEdit(); });
 }
 
 void MEdit::SetControlRect(CRect rect) {

@@ -2,6 +2,7 @@
 // text area, and the text is read back into the control's title.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "lumoui/MControlFont.h"
@@ -86,7 +87,11 @@ class MEdit : public MControlFont {
  private:
   CString StoredText();
   void StoreText(const CString& text, bool repaint);
+  // Passes the settings to the entry (on the window thread).
   void ApplyStyle();
+  void ApplyStyleNow();
+  // Runs `fn` on the window thread, waiting for it when called from another thread.
+  void OnWindowThread(const std::function<void()>& fn);
   void OnEditorChanged();
   // The headless text model: typing and erasing at the end of the text.
   void TypeChar(uint32_t ch);
