@@ -141,20 +141,25 @@ TEST(Edit, EnterEndsASingleLineEditButBreaksTheLineOfAMultiLineOne) {
   EXPECT_EQ(multi.edit->GetTitle(), "ab\nc");
 }
 
-TEST(Edit, ReadOnlyNeverOpensButStillReportsThePressAndSpace) {
+TEST(Edit, ReadOnlyOpensNoEntryButReportsThePressSpaceAndItsFocusSession) {
   EditWindow w;
   w.edit->SetTitle("fixed");
   w.edit->SetReadOnly(1);
   w.ClickEdit();
   EXPECT_FALSE(w.edit->IsEditing());
-  EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_EDITBEGIN), 0);
   EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_LBUTTONDOWN), 1);
+  // The focus still begins a session (once), which the program uses to show text of its own.
+  EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_EDITBEGIN), 1);
   w.Type("x");
   EXPECT_EQ(w.edit->GetTitle(), "fixed");
   // Space on the focused control acts as a press and a click.
   w.Key(VK_SPACE);
   EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_LBUTTONDOWN), 2);
   EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_CLICK), 2);
+  EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_EDITEND), 0);
+  w.ClickOther();
+  EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_EDITBEGIN), 1);
+  EXPECT_EQ(w.dlg.Count(kEdit, NOTIFY_EDITEND), 1);
 }
 
 TEST(Edit, DisablingAnOpenEditClosesIt) {

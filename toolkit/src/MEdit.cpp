@@ -220,7 +220,17 @@ void MEdit::OnEditorChanged() {
 }
 
 void MEdit::ShowEdit() {
-  if (m_readOnly || !m_enabled) return;
+  if (!m_enabled) return;
+  if (m_readOnly) {
+    // No entry opens, but the focus still begins and ends an editing session: the program shows
+    // text of its own in a read-only edit while the session lasts (a captured key name).
+    m_editFocused = 1;
+    if (m_focused && !m_readOnlySession) {
+      m_readOnlySession = true;
+      SendMessageW(NOTIFY_EDITBEGIN, 0, 0);
+    }
+    return;
+  }
   if (!m_editor || m_editorMultiLine != static_cast<bool>(m_multiLine)) {
     m_editor.reset();
     auto handle = m_manager ? WindowHandle::Lookup(m_manager->GetPaintWnd()) : nullptr;
@@ -267,6 +277,10 @@ void MEdit::ShowEdit() {
 
 void MEdit::HideEdit() {
   m_editFocused = 0;
+  if (m_readOnlySession) {
+    m_readOnlySession = false;
+    SendMessageW(NOTIFY_EDITEND, 0, 0);
+  }
   if (!m_editing || m_closing) return;
   m_closing = true;
   if (m_editor && m_editor->IsShown()) {

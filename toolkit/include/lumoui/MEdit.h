@@ -77,9 +77,11 @@ class MEdit : public MControlFont {
   // is empty, the tip text.
   CString GetDisplayText();
 
-  // Opens the entry over the text area (not when read-only or disabled) and sends NOTIFY_EDITBEGIN.
+  // Opens the entry over the text area and sends NOTIFY_EDITBEGIN; nothing when disabled. A
+  // read-only edit opens no entry but, while focused, still sends NOTIFY_EDITBEGIN once.
   void ShowEdit();
-  // Reads the entry's text back into the title, hides the entry and sends NOTIFY_EDITEND.
+  // Reads the entry's text back into the title, hides the entry and sends NOTIFY_EDITEND (also
+  // at the end of a read-only edit's session).
   void HideEdit();
   // True while the entry (or, without a window system entry, the control's own text model) is open.
   bool IsEditing() const { return m_editing; }
@@ -123,6 +125,7 @@ class MEdit : public MControlFont {
   int m_editFocused = 0;
   bool m_editing = false;
   bool m_closing = false;
+  bool m_readOnlySession = false;  // a read-only edit between gaining and losing the focus
 };
 
 }  // namespace LumoUI
