@@ -92,6 +92,10 @@ class GtkTextEditor : public TextEditor {
     gtk_widget_set_size_request(m_widget, std::max(1, client.Width()), std::max(1, client.Height()));
   }
 
+  void SetTopMargin(int px) override {
+    if (m_widget && m_multiLine) gtk_text_view_set_top_margin(GTK_TEXT_VIEW(m_widget), std::max(0, px));
+  }
+
   void SetText(const CString& text) override {
     if (!m_widget) return;
     m_silent = true;

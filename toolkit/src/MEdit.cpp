@@ -269,6 +269,11 @@ void MEdit::ShowEdit() {
       }
     }
     m_editor->Place(r);
+    if (m_multiLine) {
+      // The control draws several lines centred in the box: the entry starts its text there too.
+      CSize size = MRender::GetTextBounds(GetDefaultFont(), StoredText(), r.Width());
+      m_editor->SetTopMargin(StoredText().empty() ? 0 : (r.Height() - size.cy) / 2);
+    }
     m_editor->SetText(StoredText());
     m_editor->Show();
   }

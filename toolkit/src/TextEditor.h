@@ -41,6 +41,9 @@ class TextEditor {
   virtual void Apply(const TextEditorStyle& style) = 0;
   // Places the entry over `client` (window client coordinates).
   virtual void Place(CRect client) = 0;
+  // Space above the first line of a several-line entry, so that its text starts where the control
+  // drew it; ignored by one-line entries.
+  virtual void SetTopMargin(int px) = 0;
   // Replaces the text without reporting a change.
   virtual void SetText(const CString& text) = 0;
   virtual CString GetText() = 0;
