@@ -32,8 +32,8 @@ int main() {
   Manager::SetResourcePath(root);
   Manager::InitGdiplus();
   LumoDemo::DemoDialog dlg(0, true);
-  HWND hwnd = dlg.Create(nullptr, "bench", 0x96000000, 0,
-                         CRect(0, 0, LumoDemo::kGalleryWidth, LumoDemo::kGalleryHeight));
+  HWND hwnd =
+      dlg.Create(nullptr, "bench", 0x96000000, 0, CRect(0, 0, LumoDemo::kGalleryWidth, LumoDemo::kGalleryHeight));
   Headless::Pump();
   Headless::Snapshot(hwnd);
 
@@ -51,8 +51,8 @@ int main() {
     Headless::Snapshot(hwnd);
   }
   double perKey = (CpuMs() - t0) / keys;
-  std::printf("keystroke into an open edit, with its repaint: %.3f ms CPU (%d keys, text of %zu bytes)\n", perKey,
-              keys, edit->GetTitle().size());
+  std::printf("keystroke into an open edit, with its repaint: %.3f ms CPU (%d keys, text of %zu bytes)\n", perKey, keys,
+              edit->GetTitle().size());
 
   // Ring drag steps of 6 pixels back and forth across the wheel.
   auto* wheel = static_cast<CirclePalette*>(dlg.GetControl(LumoDemo::kIdEditsFirst + LumoDemo::kEditsWheel));
