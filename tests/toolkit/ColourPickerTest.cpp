@@ -49,12 +49,12 @@ struct WheelWindow {
 TEST(ColourButton, PressingOneUnchecksTheVisibleEnabledMembersOfItsGroupOnly) {
   RecordingDialog dlg;
   HWND hwnd = toolkit_test::CreateShown(dlg, 400, 200);
-  struct Spec {
+  struct Member {
     UINT id;
     const char* group;
     bool visible, enabled;
   };
-  const Spec specs[] = {
+  const Member members[] = {
       {1, "A", true, true},   // pressed
       {2, "A", true, true},   // unchecked by the press
       {3, "AA", true, true},  // another group
@@ -62,7 +62,7 @@ TEST(ColourButton, PressingOneUnchecksTheVisibleEnabledMembersOfItsGroupOnly) {
       {5, "A", true, false},  // disabled: keeps its check
       {6, "a", true, true},   // names compare case-sensitively
   };
-  for (const Spec& s : specs) {
+  for (const Member& s : members) {
     CRect r(20 + 30 * static_cast<int>(s.id), 20, 40 + 30 * static_cast<int>(s.id), 40);
     auto* b = static_cast<CColorButton*>(dlg.CreateControl("CColorButton", s.id, r, "", s.visible, 1));
     b->SetGroupName(s.group);

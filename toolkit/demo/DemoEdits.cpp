@@ -9,12 +9,12 @@ using namespace LumoUI;
 
 void AddEditsSection(DemoDialog& dlg, CRect region, UINT firstId) {
   const int x = region.left, y = region.top;
-  struct EditSpec {
+  struct EditRow {
     UINT id;
     const char* label;
     const char* text;
   };
-  const EditSpec edits[] = {
+  const EditRow edits[] = {
       {kEditsPlain, "Name", ""},
       {kEditsPassword, "Password", "secret"},
       {kEditsNumber, "Delay (ms)", "250"},
