@@ -250,12 +250,23 @@ TEST(ColourField, PressesReportTheNewColourAndBarDragsReportZero) {
   // The same place again changes nothing and reports nothing.
   ClickAt(hwnd, CPoint(91, 85));
   EXPECT_EQ(dlg.Count(3, NOTIFY_COLOR), 1);
+  // A drag across the field reports nothing on the way and the colour it ends on at the release.
+  Headless::MouseDown(hwnd, Headless::kLeft, 91, 85);
+  Headless::MouseMove(hwnd, 50, 120, 0);
+  Headless::Pump();
+  EXPECT_EQ(dlg.Count(3, NOTIFY_COLOR), 1);
+  Headless::MouseMove(hwnd, 30, 130, 0);
+  Headless::MouseUp(hwnd, Headless::kLeft, 30, 130);
+  Headless::Pump();
+  EXPECT_EQ(field->GetHue(), (30 - 10) * 360 / 162);
+  ASSERT_EQ(dlg.Count(3, NOTIFY_COLOR), 2);
+  EXPECT_EQ(static_cast<COLORREF>(dlg.notes.back().wParam), field->GetSelectColor());
   // The bar sets the saturation: (70 - 10) * 200 / 150 = 80; a drag reports with zeros.
   Headless::MouseMove(hwnd, 190, 70);
   Headless::MouseDown(hwnd, Headless::kLeft, 190, 70);
   Headless::Pump();
   EXPECT_EQ(field->GetSaturation(), 80);
-  EXPECT_EQ(dlg.Count(3, NOTIFY_COLOR), 2);
+  EXPECT_EQ(dlg.Count(3, NOTIFY_COLOR), 3);
   Headless::MouseMove(hwnd, 190, 400);  // beyond the bottom: clamped
   Headless::Pump();
   EXPECT_EQ(field->GetSaturation(), 200);

@@ -158,6 +158,9 @@ int MPalette::OnControlMouseMove(UINT flags, CPoint point) {
 }
 
 int MPalette::OnControlLButtonUp(UINT, CPoint) {
+  // Moves while the field is dragged report nothing: the colour the drag ends on is reported
+  // here, or the parent would keep the colour of the press.
+  if (m_dragField && m_enabled) ReportIfChanged();
   m_dragField = m_dragBar = false;
   return m_enabled ? 1 : 0;
 }
