@@ -92,6 +92,13 @@ class GtkTextEditor : public TextEditor {
     gtk_widget_set_size_request(m_widget, std::max(1, client.Width()), std::max(1, client.Height()));
   }
 
+  void SetMenu(MenuActions actions) override {
+    m_menu = std::move(actions);
+    if (!m_widget || m_menuConnected) return;
+    g_signal_connect(m_widget, "populate-popup", G_CALLBACK(OnPopulatePopup), this);
+    m_menuConnected = true;
+  }
+
   void SetTopMargin(int px) override {
     if (m_widget && m_multiLine) gtk_text_view_set_top_margin(GTK_TEXT_VIEW(m_widget), std::max(0, px));
   }
@@ -163,6 +170,67 @@ class GtkTextEditor : public TextEditor {
     if (self->m_events.focusLost) self->m_events.focusLost();
     return FALSE;
   }
+  // The menu items with their mnemonic ("&U" becomes GTK's "_U").
+  static void OnPopulatePopup(GtkWidget* widget, GtkWidget* popup, gpointer data) {
+    auto* self = static_cast<GtkTextEditor*>(data);
+    if (!GTK_IS_MENU(popup)) return;
+    GList* old = gtk_container_get_children(GTK_CONTAINER(popup));
+    for (GList* l = old; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(old);
+    const bool editable = !self->m_style.readOnly;
+    const struct {
+      const char* label;
+      int action;  // 0 undo, 1 redo, 2 cut, 3 copy, 4 paste, 5 clear, 6 select all
+      bool enabled;
+    } items[] = {{"Undo(&U)", 0, editable && self->m_menu.undo != nullptr},
+                 {"Redo(&R)", 1, editable && self->m_menu.redo != nullptr},
+                 {"Cut(&X)", 2, editable},
+                 {"Copy(&C)", 3, true},
+                 {"Paste(&V)", 4, editable},
+                 {"Clear(&L)", 5, editable && self->m_menu.clear != nullptr},
+                 {"SelectAll(&A)", 6, true}};
+    for (const auto& item : items) {
+      CString label = item.label;
+      if (auto amp = label.find('&'); amp != CString::npos) label[amp] = '_';
+      GtkWidget* mi = gtk_menu_item_new_with_mnemonic(label.c_str());
+      gtk_widget_set_sensitive(mi, item.enabled);
+      g_object_set_data(G_OBJECT(mi), "lumo-action", GINT_TO_POINTER(item.action));
+      g_signal_connect(mi, "activate", G_CALLBACK(OnMenuItem), self);
+      gtk_menu_shell_append(GTK_MENU_SHELL(popup), mi);
+      gtk_widget_show(mi);
+    }
+    (void)widget;
+  }
+  static void OnMenuItem(GtkMenuItem* item, gpointer data) {
+    auto* self = static_cast<GtkTextEditor*>(data);
+    if (!self->m_widget) return;
+    switch (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "lumo-action"))) {
+      case 0:
+        if (self->m_menu.undo) self->m_menu.undo();
+        break;
+      case 1:
+        if (self->m_menu.redo) self->m_menu.redo();
+        break;
+      case 2:
+        g_signal_emit_by_name(self->m_widget, "cut-clipboard");
+        break;
+      case 3:
+        g_signal_emit_by_name(self->m_widget, "copy-clipboard");
+        break;
+      case 4:
+        g_signal_emit_by_name(self->m_widget, "paste-clipboard");
+        break;
+      case 5:
+        if (self->m_menu.clear) self->m_menu.clear();
+        break;
+      default:
+        if (self->m_multiLine) {
+          g_signal_emit_by_name(self->m_widget, "select-all", TRUE);
+        } else {
+          gtk_editable_select_region(GTK_EDITABLE(self->m_widget), 0, -1);
+        }
+    }
+  }
   // Refuses an insertion with anything but digits in number-only mode.
   bool Refuses(const gchar* text, gint length) const {
     if (!m_style.numberOnly || m_silent) return false;
@@ -189,6 +257,8 @@ class GtkTextEditor : public TextEditor {
   GtkCssProvider* m_css = nullptr;
   bool m_multiLine;
   bool m_silent = false;
+  bool m_menuConnected = false;
+  MenuActions m_menu;
   Events m_events;
   TextEditorStyle m_style;
 };

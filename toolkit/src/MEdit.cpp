@@ -178,6 +178,13 @@ void MEdit::SetEditBKColor(COLORREF colour) {
   ApplyStyle();
 }
 
+void MEdit::SetMenuActions(std::function<void()> undo, std::function<void()> redo, std::function<void()> clear) {
+  m_menuUndo = std::move(undo);
+  m_menuRedo = std::move(redo);
+  m_menuClear = std::move(clear);
+  m_hasMenu = true;
+}
+
 void MEdit::ApplyStyle() {
   if (!m_editor) return;
   OnWindowThread([this] { ApplyStyleNow(); });
@@ -250,6 +257,7 @@ void MEdit::ShowEdit() {
       };
       m_editor = handle->native->CreateTextEditor(m_multiLine, std::move(events));
       m_editorMultiLine = m_multiLine;
+      if (m_editor && m_hasMenu) m_editor->SetMenu({m_menuUndo, m_menuRedo, m_menuClear});
     }
   }
   m_editFocused = 1;

@@ -28,6 +28,7 @@ void MRichEdit::InitControl(PaintManager* manager) {
     m_edit->EnableMultLine(m_multiLine);
     m_edit->SetTextRect(TextArea());
     m_edit->SetLimitText(0);
+    m_edit->SetMenuActions([this] { Undo(); }, [this] { Redo(); }, [this] { Clear(); });
   }
 }
 

@@ -37,7 +37,18 @@ class TextEditor {
     std::function<void()> focusLost;
   };
 
+  // Actions of the entry's context menu that the control provides; cut, copy, paste and select
+  // all are the entry's own. Without them the entry keeps its usual menu.
+  struct MenuActions {
+    std::function<void()> undo;
+    std::function<void()> redo;
+    std::function<void()> clear;
+  };
+
   virtual ~TextEditor() = default;
+  // Replaces the context menu by "Undo(&U)", "Redo(&R)", "Cut(&X)", "Copy(&C)", "Paste(&V)",
+  // "Clear(&L)" and "SelectAll(&A)".
+  virtual void SetMenu(MenuActions actions) = 0;
   virtual void Apply(const TextEditorStyle& style) = 0;
   // Places the entry over `client` (window client coordinates).
   virtual void Place(CRect client) = 0;

@@ -73,6 +73,9 @@ class MEdit : public MControlFont {
   COLORREF GetEditBKColor() const { return m_editBack; }
   int GetState() const { return m_state; }
   int GetIconState() const { return m_iconState; }
+  // Gives the entry's context menu the editing items with these actions (used by the rich edits;
+  // null actions show their items disabled).
+  void SetMenuActions(std::function<void()> undo, std::function<void()> redo, std::function<void()> clear);
   // What the control draws as its text: the title (masked in password mode) or, when the title
   // is empty, the tip text.
   CString GetDisplayText();
@@ -125,7 +128,11 @@ class MEdit : public MControlFont {
   int m_editFocused = 0;
   bool m_editing = false;
   bool m_closing = false;
-  bool m_readOnlySession = false;  // a read-only edit between gaining and losing the focus
+  bool m_readOnlySession = false;
+  bool m_hasMenu = false;
+  std::function<void()> m_menuUndo;
+  std::function<void()> m_menuRedo;
+  std::function<void()> m_menuClear;  // a read-only edit between gaining and losing the focus
 };
 
 }  // namespace LumoUI
