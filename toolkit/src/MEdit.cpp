@@ -8,6 +8,7 @@
 #include "TextModel.h"
 #include "WindowHandle.h"
 #include "lumoui/ControlFactory.h"
+#include "lumoui/MPanel.h"
 #include "lumoui/Manager.h"
 #include "lumoui/Messages.h"
 #include "lumoui/Notify.h"
@@ -226,6 +227,17 @@ void MEdit::OnEditorChanged() {
   SendMessageW(NOTIFY_TEXTCHANGE, 0, 0);
 }
 
+CRect MEdit::InWindow(CRect rect) const {
+  // Panels that scroll draw their children shifted by their scroll offset.
+  for (MObject* p = m_parent; p; p = static_cast<MControl*>(p)->GetParantObject()) {
+    auto* panel = dynamic_cast<MPanel*>(p);
+    if (!panel) break;
+    CPoint off = panel->GetScrollOffset();
+    rect.OffsetRect(-off.x, -off.y);
+  }
+  return rect;
+}
+
 void MEdit::ShowEdit() {
   if (!m_enabled) return;
   if (m_readOnly) {
@@ -276,7 +288,7 @@ void MEdit::ShowEdit() {
         r.bottom = r.top + m_fontSize + 2;
       }
     }
-    m_editor->Place(r);
+    m_editor->Place(InWindow(r));
     if (m_multiLine) {
       // The control draws several lines centred in the box: the entry starts its text there too.
       CSize size = MRender::GetTextBounds(GetDefaultFont(), StoredText(), r.Width());
@@ -377,7 +389,7 @@ void MEdit::SetControlRect(CRect rect) {
   } else {
     m_iconRect = CRect();
   }
-  if (m_editor && m_editing) m_editor->Place(GetTextRect());
+  if (m_editor && m_editing) m_editor->Place(InWindow(GetTextRect()));
   UpdateControl(1, 0);
 }
 

@@ -90,6 +90,8 @@ class MEdit : public MControlFont {
   bool IsEditing() const { return m_editing; }
 
  private:
+  // A rectangle of the control's coordinates where the window shows it (scrolled panels moved).
+  CRect InWindow(CRect rect) const;
   CString StoredText();
   void StoreText(const CString& text, bool repaint);
   // Passes the settings to the entry (on the window thread).
