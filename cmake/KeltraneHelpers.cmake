@@ -25,6 +25,10 @@ function(keltrane_add_test name)
   if("tsan" IN_LIST T_LABELS)
     add_dependencies(keltrane_tsan_tests ${name})
   endif()
+  # Display tests share one X server's pointer and keyboard: they run one at a time.
+  if("display" IN_LIST T_LABELS)
+    list(APPEND props RESOURCE_LOCK x_display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES

@@ -21,8 +21,7 @@ class CloseWindowTipDlg : public LumoUI::MDialog {
   int OnInitDialog() override;
   void InitUI(LumoUI::CRect client) override;
   void UISize(LumoUI::CRect) override {}
-  LumoUI::LRESULT OnMessage(LumoUI::UINT id, LumoUI::UINT code, LumoUI::WPARAM wParam,
-                            LumoUI::LPARAM lParam) override;
+  LumoUI::LRESULT OnMessage(LumoUI::UINT id, LumoUI::UINT code, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam) override;
 
  private:
   LumoUI::CRadioButton* m_hide = nullptr;

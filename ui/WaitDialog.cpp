@@ -13,7 +13,8 @@ constexpr COLORREF kFill = RGB(0x33, 0x33, 0x33);
 void WaitDlg::InitUI(CRect) {
   SetLayeredWindow(1);
   GetPaintManager().SetBackColor(kFill, kFill);
-  if (auto* gif = static_cast<CGifPicture*>(CreateControl("CGifPicture", kIdAnimation, CRect(1, 1, 101, 101), "", 1, 1))) {
+  if (auto* gif =
+          static_cast<CGifPicture*>(CreateControl("CGifPicture", kIdAnimation, CRect(1, 1, 101, 101), "", 1, 1))) {
     gif->SetImage("loading.gif", 1);
     gif->SetRunState(1, 0);
     gif->AddMTimer();

@@ -63,7 +63,7 @@ TEST_F(CloseTipTest, OpensOnTheStoredChoiceAndStoresOnlyAConfirmedOne) {
     WriteSetting(platform::kSettingExitMode, c.stored);
     UINT checked = 0;
     int result = Run([&](MDialog& d) {
-      checked = Checked(d, ui::kCloseTipHideId) ? ui::kCloseTipHideId
+      checked = Checked(d, ui::kCloseTipHideId)   ? ui::kCloseTipHideId
                 : Checked(d, ui::kCloseTipExitId) ? ui::kCloseTipExitId
                                                   : 0;
       EXPECT_NE(Checked(d, ui::kCloseTipHideId), Checked(d, ui::kCloseTipExitId)) << "exactly one is checked";

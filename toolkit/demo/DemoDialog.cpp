@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DemoButtons.h"
+#include "DemoEdits.h"
 #include "DemoLists.h"
 
 namespace LumoDemo {
@@ -65,6 +66,7 @@ void DemoDialog::InitUI(CRect client) {
 void DemoDialog::AddGallery() {
   AddButtonsSection(*this, kRegionButtons, kIdButtonsFirst);
   AddListsSection(*this, kRegionLists, kIdListsFirst);
+  AddEditsSection(*this, kRegionEdits, kIdEditsFirst);
 }
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -48,6 +49,92 @@ void RemoveTree(const std::string& path) {
     g_dir_close(dir);
   }
   g_rmdir(path.c_str());
+}
+
+// The edit frames, the colour wheel and the palette thumb.
+bool WriteEditSkin(const std::string& skin) {
+  bool ok = true;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * kEditFrameWidth, kEditFrameHeight);
+  cairo_t* cr = cairo_create(s);
+  const unsigned borders[4] = {0xFF3A4150, 0xFF4A8BFF, 0xFF2D6CDF, 0xFF303030};
+  for (int k = 0; k < 4; ++k) {
+    SetArgb(cr, k == 3 ? 0xFF1A1C20 : 0xFF061835);
+    RoundRect(cr, k * kEditFrameWidth + 1, 1, kEditFrameWidth - 2, kEditFrameHeight - 2, 4);
+    cairo_fill_preserve(cr);
+    SetArgb(cr, borders[k]);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "img_edit.png");
+
+  // Hue around the centre (red at 3 o'clock, counter-clockwise through yellow and green), white at
+  // the centre growing to full saturation at the rim; an anti-aliased edge.
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWheelSize, kWheelSize);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const double c = kWheelSize / 2.0, radius = kWheelSize / 2.0 - 2;
+  for (int y = 0; y < kWheelSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < kWheelSize; ++x) {
+      double dx = x + 0.5 - c, dy = c - (y + 0.5);
+      double d = std::sqrt(dx * dx + dy * dy);
+      double cover = std::clamp(radius + 0.5 - d, 0.0, 1.0);
+      if (cover <= 0) {
+        row[x] = 0;
+        continue;
+      }
+      double hue = std::atan2(dy, dx) / (2 * G_PI);
+      if (hue < 0) hue += 1;
+      double sat = std::min(1.0, d / radius);
+      double h6 = hue * 6;
+      int sector = static_cast<int>(h6) % 6;
+      double f = h6 - std::floor(h6);
+      double rgb[3];
+      const double q = 1 - f, t = f;
+      switch (sector) {
+        case 0:
+          rgb[0] = 1, rgb[1] = t, rgb[2] = 0;
+          break;
+        case 1:
+          rgb[0] = q, rgb[1] = 1, rgb[2] = 0;
+          break;
+        case 2:
+          rgb[0] = 0, rgb[1] = 1, rgb[2] = t;
+          break;
+        case 3:
+          rgb[0] = 0, rgb[1] = q, rgb[2] = 1;
+          break;
+        case 4:
+          rgb[0] = t, rgb[1] = 0, rgb[2] = 1;
+          break;
+        default:
+          rgb[0] = 1, rgb[1] = 0, rgb[2] = q;
+          break;
+      }
+      uint32_t px = static_cast<uint32_t>(std::lround(cover * 255)) << 24;
+      for (int i = 0; i < 3; ++i) {
+        double v = (1 - sat) + sat * rgb[i];  // towards white at the centre
+        px |= static_cast<uint32_t>(std::lround(v * cover * 255)) << (16 - 8 * i);
+      }
+      row[x] = px;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  ok &= Save(s, skin + "img_circlepalette.png");
+
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 10);
+  cr = cairo_create(s);
+  SetArgb(cr, 0xFFE0E0E0);
+  cairo_move_to(cr, 8, 0);
+  cairo_line_to(cr, 0, 5);
+  cairo_line_to(cr, 8, 10);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  ok &= Save(s, skin + "img_palette_thumb.png");
+  return ok;
 }
 
 std::vector<std::string>& TempFolders() {
@@ -199,6 +286,7 @@ bool WriteDemoSkin(const std::string& root) {
   ok &= Save(s, skin + "icon/dot.png");
   ok &= WriteButtonsSkin(skin);
   ok &= WriteListImages(skin);
+  ok &= WriteEditSkin(skin);
   return ok;
 }
 

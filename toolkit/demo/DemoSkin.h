@@ -17,6 +17,11 @@ constexpr int kButtonFrameHeight = 32;
 constexpr int kListIconSize = 24;
 constexpr int kComboFrameWidth = 60;
 constexpr int kComboFrameHeight = 32;
+// "img_edit.png": four edit frames (normal, hover, editing, disabled) of 40 x 30.
+constexpr int kEditFrameWidth = 40;
+constexpr int kEditFrameHeight = 30;
+// "img_circlepalette.png": the colour wheel, kWheelSize square, opaque within 70 pixels of its centre.
+constexpr int kWheelSize = 150;
 
 // Creates <root>/skins/theme1/ with:
 //   btn_demo.png       4 frames of 40 x 32 in kButtonFrameColors, rounded corners
@@ -28,6 +33,7 @@ constexpr int kComboFrameHeight = 32;
 //   list_edit.png      rename frame of DListBox: 4 frames of 20 x 20
 //   combo_demo.png     combo box: 4 frames of kComboFrameWidth x kComboFrameHeight
 //   combo_back.png     20 x 20 background of the combo box's drop-down
+//   img_edit.png, img_circlepalette.png, img_palette_thumb.png (edits and colour pickers)
 // Returns false when a file cannot be written.
 bool WriteDemoSkin(const std::string& root);
 

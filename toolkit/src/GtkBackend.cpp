@@ -318,13 +318,20 @@ class GtkNativeWindow : public NativeWindow {
     if (pb) g_object_unref(pb);
   }
   std::unique_ptr<NativeEntry> CreateEntry(NativeEntry::Events events) override {
-    if (!m_fixed) {
-      // Native children (in-place entries) sit in a fixed container over the painted client area.
-      m_fixed = gtk_fixed_new();
-      gtk_container_add(GTK_CONTAINER(m_window), m_fixed);
-      gtk_widget_show(m_fixed);
+    return std::make_unique<GtkInPlaceEntry>(Layer(), std::move(events));
+  }
+  std::unique_ptr<TextEditor> CreateTextEditor(bool multiLine, TextEditor::Events events) override {
+    return CreateGtkTextEditor(Layer(), multiLine, std::move(events));
+  }
+  // The container of native children (text entries): a GtkFixed filling the window, made on first
+  // use and drawn over the toolkit's picture.
+  GtkWidget* Layer() {
+    if (!m_layer) {
+      m_layer = gtk_fixed_new();
+      gtk_container_add(GTK_CONTAINER(m_window), m_layer);
+      gtk_widget_show(m_layer);
     }
-    return std::make_unique<GtkInPlaceEntry>(m_fixed, std::move(events));
+    return m_layer;
   }
   void SetShapeFromAlpha(cairo_surface_t* buffer) override {
     GdkWindow* gw = gtk_widget_get_window(m_window);
@@ -368,8 +375,8 @@ class GtkNativeWindow : public NativeWindow {
       cairo_paint(cr);
     }
     self->m_cr = nullptr;
-    // Native children are drawn over the toolkit's picture.
-    if (self->m_fixed) gtk_container_propagate_draw(GTK_CONTAINER(self->m_window), self->m_fixed, cr);
+    // The handler stops the default drawing, so the native text entries are drawn here.
+    if (self->m_layer) gtk_container_propagate_draw(GTK_CONTAINER(self->m_window), self->m_layer, cr);
     return TRUE;
   }
 
@@ -414,9 +421,13 @@ class GtkNativeWindow : public NativeWindow {
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* ev, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
-    // A native entry with the focus gets its keys through the window's default handler.
+    // While a native entry has the focus, GTK gives it the keys (Tab still moves the toolkit's
+    // focus, which closes the entry).
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(self->m_window));
-    if (focus && GTK_IS_ENTRY(focus) && gtk_widget_get_visible(focus)) return FALSE;
+    if (focus && focus != self->m_window && gtk_widget_get_visible(focus) && ev->keyval != GDK_KEY_Tab &&
+        ev->keyval != GDK_KEY_ISO_Left_Tab) {
+      return FALSE;
+    }
     bool down = ev->type == GDK_KEY_PRESS;
     guint base = ev->keyval;
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), ev->hardware_keycode,
@@ -465,9 +476,9 @@ class GtkNativeWindow : public NativeWindow {
   WindowHandle* m_handle;
   GtkWidget* m_window = nullptr;
   GtkWidget* m_tip = nullptr;
-  GtkWidget* m_fixed = nullptr;  // container of native children, made on first use
   GtkWidget* m_tipLabel = nullptr;
-  cairo_t* m_cr = nullptr;  // the draw signal's context while painting
+  GtkWidget* m_layer = nullptr;  // GtkFixed holding the native text entries (Layer)
+  cairo_t* m_cr = nullptr;       // the draw signal's context while painting
   bool m_presented = false;
   bool m_composited = false;
   double m_scrollAccum = 0;

@@ -86,6 +86,12 @@ void KeyUp(HWND hwnd, UINT vk, UINT modifiers) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputKey(false, vk, 0, KeyState(modifiers));
 }
 
+void TypeText(HWND hwnd, const char* utf8) {
+  auto h = WindowHandle::Lookup(hwnd);
+  if (!h || !utf8 || !g_utf8_validate(utf8, -1, nullptr)) return;
+  for (const char* p = utf8; *p; p = g_utf8_next_char(p)) h->InputKey(true, 0, g_utf8_get_char(p), 0);
+}
+
 void SystemClose(HWND hwnd) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputSystemClose();
 }

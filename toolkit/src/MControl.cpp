@@ -325,9 +325,12 @@ void MControl::TakeFocus() {
     SetControlFocus(1);
     return;
   }
-  MControl* old = m_manager->GetFocusControl();
-  if (old && old != this) old->SetControlFocus(0);
-  SetControlFocus(1);
+  if (m_manager->GetFocusControl() == this) {
+    SetControlFocus(1);
+    return;
+  }
+  // The manager takes the focus from the old control and gives it here, once each: a second
+  // round would close and reopen what a control opens on focus (an edit's text entry).
   m_manager->SetFocusControl(this);
 }
 

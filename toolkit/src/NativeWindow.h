@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "TextEditor.h"
 #include "lumoui/Types.h"
 
 namespace LumoUI {
@@ -70,6 +71,11 @@ class NativeWindow {
   // A text entry over the client area, owned by the caller and destroyed before the window; null
   // when the backend has none (headless), in which case the control keeps the text itself.
   virtual std::unique_ptr<NativeEntry> CreateEntry(NativeEntry::Events) { return nullptr; }
+  // A text entry of the window system laid over the client area for an edit control; null when
+  // the backend has none (the control then keeps its own text model).
+  virtual std::unique_ptr<TextEditor> CreateTextEditor(bool /*multiLine*/, TextEditor::Events /*events*/) {
+    return nullptr;
+  }
 };
 
 // Creates the native side of a window for the current backend.

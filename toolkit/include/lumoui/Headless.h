@@ -37,6 +37,8 @@ void Wheel(HWND hwnd, int delta, int x, int y);
 void MouseLeave(HWND hwnd);
 void KeyDown(HWND hwnd, UINT vk, UINT modifiers = 0);
 void KeyUp(HWND hwnd, UINT vk, UINT modifiers = 0);
+// Types UTF-8 text: one character message per character, as a keyboard with those keys would.
+void TypeText(HWND hwnd, const char* utf8);
 // Asks the window to close as the window system's close button does.
 void SystemClose(HWND hwnd);
 
