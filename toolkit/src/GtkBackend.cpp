@@ -112,14 +112,18 @@ const char* CursorName(int id) {
 class GtkNativeWindow : public NativeWindow {
  public:
   explicit GtkNativeWindow(WindowHandle* handle) : m_handle(handle) {
-    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // Tips and pop-ups are override-redirect windows: the window manager neither places,
+    // decorates nor focuses them.
+    m_window = gtk_window_new(handle->kind == WINDOW_KIND_NORMAL ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
     GtkWindow* w = GTK_WINDOW(m_window);
+    if (handle->kind == WINDOW_KIND_POPUP) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+    if (handle->kind == WINDOW_KIND_TIP) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_TOOLTIP);
     gtk_window_set_decorated(w, FALSE);
     gtk_widget_set_app_paintable(m_window, TRUE);
     gtk_window_set_title(w, handle->title.c_str());
     gtk_window_set_role(w, handle->className.c_str());
     gtk_window_set_gravity(w, GDK_GRAVITY_STATIC);
-    if (handle->exStyle & WS_EX_TOOLWINDOW) {
+    if (handle->kind == WINDOW_KIND_NORMAL && (handle->exStyle & WS_EX_TOOLWINDOW)) {
       gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
       gtk_window_set_skip_taskbar_hint(w, TRUE);
     }
@@ -151,10 +155,12 @@ class GtkNativeWindow : public NativeWindow {
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
+    g_signal_connect(m_window, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
     SetBounds(handle->rect);
   }
 
   ~GtkNativeWindow() override {
+    Ungrab();
     if (m_tip) gtk_widget_destroy(m_tip);
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(m_window);
@@ -164,9 +170,11 @@ class GtkNativeWindow : public NativeWindow {
     gtk_widget_show(m_window);
     if (cmdShow == SW_SHOWMAXIMIZED) gtk_window_maximize(GTK_WINDOW(m_window));
     if (cmdShow == SW_RESTORE) gtk_window_deiconify(GTK_WINDOW(m_window));
+    if (m_handle->kind == WINDOW_KIND_POPUP && !m_grabbed) Grab();
   }
   void Hide() override {
     HideTooltip();
+    Ungrab();
     gtk_widget_hide(m_window);
   }
   void SetBounds(CRect r) override {
@@ -233,6 +241,22 @@ class GtkNativeWindow : public NativeWindow {
     gtk_window_set_icon(GTK_WINDOW(m_window), pb);
     if (pb) g_object_unref(pb);
   }
+  void SetSizeHints(CSize minSize, CSize maxSize) override {
+    GdkGeometry geometry{};
+    int mask = 0;
+    if (minSize.cx > 0 || minSize.cy > 0) {
+      geometry.min_width = std::max(1, minSize.cx);
+      geometry.min_height = std::max(1, minSize.cy);
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (maxSize.cx > 0 || maxSize.cy > 0) {
+      geometry.max_width = maxSize.cx > 0 ? maxSize.cx : G_MAXSHORT;
+      geometry.max_height = maxSize.cy > 0 ? maxSize.cy : G_MAXSHORT;
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, mask ? &geometry : nullptr,
+                                  static_cast<GdkWindowHints>(mask));
+  }
   void SetShapeFromAlpha(cairo_surface_t* buffer) override {
     GdkWindow* gw = gtk_widget_get_window(m_window);
     if (!gw || !buffer || !GDK_IS_X11_WINDOW(gw)) return;
@@ -260,6 +284,30 @@ class GtkNativeWindow : public NativeWindow {
   }
 
  private:
+  // Takes the pointer and the keyboard for the pop-up: every event of the seat comes to it, in its
+  // coordinates, so a press outside it is seen (and closes it).
+  void Grab() {
+    GdkWindow* gw = gtk_widget_get_window(m_window);
+    if (!gw) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
+    m_grabbed = seat && gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr) ==
+                            GDK_GRAB_SUCCESS;
+  }
+  void Ungrab() {
+    if (!m_grabbed) return;
+    m_grabbed = false;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window))) gdk_seat_ungrab(seat);
+  }
+
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    // Another client (or another of our windows) took the input: the pop-up lost the focus.
+    if (!self->m_grabbed || ev->grab_window == gtk_widget_get_window(self->m_window)) return FALSE;
+    self->m_grabbed = false;
+    self->m_handle->InputActivate(false);
+    return TRUE;
+  }
+
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
     GdkRectangle clip;
@@ -371,6 +419,7 @@ class GtkNativeWindow : public NativeWindow {
   cairo_t* m_cr = nullptr;  // the draw signal's context while painting
   bool m_presented = false;
   bool m_composited = false;
+  bool m_grabbed = false;
   double m_scrollAccum = 0;
   guint32 m_lastEventTime = GDK_CURRENT_TIME;
 };

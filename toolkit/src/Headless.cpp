@@ -90,6 +90,10 @@ void SystemClose(HWND hwnd) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputSystemClose();
 }
 
+void Activate(HWND hwnd, bool active) {
+  if (auto h = WindowHandle::Lookup(hwnd)) h->InputActivate(active);
+}
+
 cairo_surface_t* Snapshot(HWND hwnd) {
   auto h = WindowHandle::Lookup(hwnd);
   if (!h) return nullptr;

@@ -58,6 +58,7 @@ class HeadlessWindow : public NativeWindow {
   void GrabFocus() override {}
   void SetIcon(cairo_surface_t*) override {}
   void SetShapeFromAlpha(cairo_surface_t*) override {}
+  void SetSizeHints(CSize, CSize) override {}
 
  private:
   static gboolean OnIdle(gpointer data) {

@@ -215,6 +215,24 @@ void MDialog::SetMessage(const CString& text, CRect rect, MsgLevel level) {
 
 void MDialog::SetProgress(int percent, const CString& text, CRect rect) { m_pm.SetProgress(percent, text, rect); }
 
+int MDialog::SetAirBladderMsg(const char* text, CPoint point, AIRBLADDER_TYPE type) {
+  if (!m_hWnd) return 0;
+  if (!m_airBladder) {
+    auto balloon = std::make_unique<MAirBladder>();
+    if (!balloon->Create(m_hWnd)) return 0;
+    m_airBladder = std::move(balloon);
+  }
+  return m_airBladder->SetAirBladderMsg(text ? text : "", point, type, AIRBLADDER_MODE_INFO);
+}
+
+MShadow* MDialog::CreateShadow() {
+  if (!m_shadow && m_hWnd) {
+    auto shadow = std::make_unique<MShadow>();
+    if (shadow->Create(&m_pm)) m_shadow = std::move(shadow);
+  }
+  return m_shadow.get();
+}
+
 void MDialog::SetupBackTranslucent() {
   auto h = WindowHandle::Lookup(m_hWnd);
   if (!h || !h->native) return;

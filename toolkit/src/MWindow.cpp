@@ -90,7 +90,8 @@ HWND MWindow::Create(HWND parent, const char* name, DWORD style, DWORD exStyle, 
   m_hParent = parent;
   if (rect.Width() < 0) rect.right = rect.left;
   if (rect.Height() < 0) rect.bottom = rect.top;
-  auto h = WindowHandle::Create(this, parent, GetWindowClassName(), name ? name : "", style, exStyle, rect);
+  auto h =
+      WindowHandle::Create(this, parent, GetWindowClassName(), name ? name : "", style, exStyle, rect, m_windowKind);
   if (!h) return nullptr;
   m_hWnd = h->self;
   Manager::AddWnd(this);
@@ -369,6 +370,7 @@ int ShowWindow(HWND hwnd, int cmdShow) {
       h.visible = true;
       if (h.native) h.native->Show(cmdShow);
     }
+    h.UpdateGrab();
     if (wasVisible != h.visible) {
       h.Call(WM_SHOWWINDOW, h.visible ? 1 : 0, 0);
       if (h.visible) h.Invalidate(nullptr);

@@ -21,6 +21,10 @@ std::mutex g_registryLock;
 std::map<uintptr_t, std::shared_ptr<WindowHandle>> g_windows;  // guarded by g_registryLock
 std::atomic<uintptr_t> g_nextToken{1};
 
+// Shown pop-ups, oldest first: the last one takes the process's pointer and key input.
+std::mutex g_grabLock;
+std::vector<HWND> g_grabs;  // guarded by g_grabLock
+
 // A message sent from another thread waits on this until the window thread answered.
 struct SyncCall {
   std::mutex lock;
@@ -225,7 +229,8 @@ WindowHandle::~WindowHandle() {
 }
 
 std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, const CString& className,
-                                                   const CString& title, DWORD style, DWORD exStyle, CRect rect) {
+                                                   const CString& title, DWORD style, DWORD exStyle, CRect rect,
+                                                   WindowKind kind) {
   EnsurePump();
   auto h = std::make_shared<WindowHandle>();
   h->self = reinterpret_cast<HWND>(g_nextToken.fetch_add(1));
@@ -235,6 +240,7 @@ std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, 
   h->title = title;
   h->style = style;
   h->exStyle = exStyle;
+  h->kind = kind;
   h->rect = rect;
   h->enabled = (style & WS_DISABLED) == 0;
   h->thread = std::this_thread::get_id();
@@ -283,6 +289,7 @@ void WindowHandle::Destroy() {
   Call(WM_DESTROY, 0, 0);
   if (native) native->Hide();
   visible = false;
+  UpdateGrab();
   {
     std::lock_guard<std::mutex> l(m_timerLock);
     for (auto& [id, source] : m_timers) g_source_remove(source);
@@ -418,8 +425,45 @@ void WindowHandle::DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam) {
   Call(msg, wParam, lParam);
 }
 
+std::shared_ptr<WindowHandle> WindowHandle::GrabOwner() {
+  HWND top = nullptr;
+  {
+    std::lock_guard<std::mutex> l(g_grabLock);
+    if (!g_grabs.empty()) top = g_grabs.back();
+  }
+  return Lookup(top);
+}
+
+void WindowHandle::UpdateGrab() {
+  bool holds = kind == WINDOW_KIND_POPUP && visible && !destroying;
+  std::lock_guard<std::mutex> l(g_grabLock);
+  auto it = std::find(g_grabs.begin(), g_grabs.end(), self);
+  if (holds && it == g_grabs.end()) g_grabs.push_back(self);
+  if (!holds && it != g_grabs.end()) g_grabs.erase(it);
+}
+
+bool WindowHandle::RedirectToGrab(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
+  auto grab = GrabOwner();
+  if (!grab || grab.get() == this) return false;
+  // The pop-up sees the event where it happened on the screen, in its own coordinates; a leave
+  // of another window means nothing to it.
+  if (kind != MouseEvent::Leave) {
+    CPoint at(client.x + rect.left - grab->rect.left, client.y + rect.top - grab->rect.top);
+    grab->InputMouse(kind, button, at, keyState, timeMs);
+  }
+  return true;
+}
+
 void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
+  if (RedirectToGrab(kind, button, client, keyState, timeMs)) return;
   if (timeMs == 0) timeMs = NowMs();
+  if (this->kind == WINDOW_KIND_POPUP && kind == MouseEvent::Press &&
+      !CRect(0, 0, rect.Width(), rect.Height()).PtInRect(client)) {
+    // A press elsewhere while a pop-up holds the input takes the activation from it; the press
+    // itself goes nowhere.
+    InputActivate(false);
+    return;
+  }
   const ButtonMessages* messages = MessagesOfButton(button);
   UINT state = keyState;
   if (messages && kind == MouseEvent::Press) state |= messages->stateBit;
@@ -489,6 +533,10 @@ void WindowHandle::InputWheel(int delta, CPoint client, UINT keyState) {
 }
 
 void WindowHandle::InputKey(bool down, UINT vk, uint32_t unicode, UINT keyState) {
+  if (auto grab = GrabOwner(); grab && grab.get() != this) {
+    grab->InputKey(down, vk, unicode, keyState);
+    return;
+  }
   SetInputKeyState(keyState);
   bool alt = (keyState & KS_ALT) != 0;
   UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);

@@ -39,6 +39,8 @@ void KeyDown(HWND hwnd, UINT vk, UINT modifiers = 0);
 void KeyUp(HWND hwnd, UINT vk, UINT modifiers = 0);
 // Asks the window to close as the window system's close button does.
 void SystemClose(HWND hwnd);
+// The window gains or loses the activation (the keyboard focus), as when another window is picked.
+void Activate(HWND hwnd, bool active);
 
 // Paints what is invalid now and returns the window's picture (client size, ARGB32, owned by
 // the window; valid until the next paint). Null for a dead handle.
