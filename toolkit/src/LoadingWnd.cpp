@@ -131,8 +131,8 @@ LRESULT LoadingWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void LoadingWnd::Draw(cairo_t* cr, int w, int h) {
   CRect client(0, 0, w, h);
   if (m_back && m_backMode == BACK_MODE_NORMAL) {
-    MRender::DrawImage(cr, m_back.get(), CRect(0, 0, m_back->GetWidth(), m_back->GetHeight()), 0, 0,
-                       m_back->GetWidth(), m_back->GetHeight());
+    MRender::DrawImage(cr, m_back.get(), CRect(0, 0, m_back->GetWidth(), m_back->GetHeight()), 0, 0, m_back->GetWidth(),
+                       m_back->GetHeight());
   } else {
     DrawTipBackground(cr, m_back.get(), client, m_corner, Color(0xFF202020), Color(0xFF3C3C3C));
   }

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "TipPaint.h"
-#include "lumoui/Manager.h"
 #include "lumoui/MRender.h"
+#include "lumoui/Manager.h"
 
 namespace LumoUI {
 

@@ -151,8 +151,8 @@ LRESULT MShadow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void MShadow::Draw(cairo_t* cr, int w, int h) {
   if (m_image) {
-    MRender::DrawImageFrameMID(cr, m_image.get(), CRect(0, 0, w, h), 0, 0, m_image->GetWidth(),
-                               m_image->GetHeight(), m_corner.left, m_corner.top, m_corner.right, m_corner.bottom);
+    MRender::DrawImageFrameMID(cr, m_image.get(), CRect(0, 0, w, h), 0, 0, m_image->GetWidth(), m_image->GetHeight(),
+                               m_corner.left, m_corner.top, m_corner.right, m_corner.bottom);
     return;
   }
   // Full darkness over the parent's rectangle grown by the size, fading to nothing over

@@ -174,8 +174,7 @@ namespace {
 void DrawTick(cairo_t* cr, CRect column, Color colour) {
   double cx = column.left + column.Width() / 2.0, cy = column.top + column.Height() / 2.0;
   cairo_save(cr);
-  cairo_set_source_rgba(cr, colour.GetR() / 255.0, colour.GetG() / 255.0, colour.GetB() / 255.0,
-                        colour.GetA() / 255.0);
+  cairo_set_source_rgba(cr, colour.GetR() / 255.0, colour.GetG() / 255.0, colour.GetB() / 255.0, colour.GetA() / 255.0);
   cairo_set_line_width(cr, 2);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(cr, cx - 5, cy);

@@ -248,11 +248,21 @@ void PaintManager::ApplyColorKey(cairo_surface_t* target, CRect update) {
   CRect all(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
   CRect r;
   if (!data || !r.IntersectRect(update, all)) return;
-  const uint32_t key = Color::FromCOLORREF(m_colorKey).GetValue();
+  const Color key = Color::FromCOLORREF(m_colorKey);
+  // Opaque pixels only (a layered window's own background has alpha 254); their colour is
+  // compared un-premultiplied, within rounding.
+  auto near = [](uint32_t premultiplied, uint32_t alpha, int want) {
+    int v = static_cast<int>((premultiplied * 255 + alpha / 2) / alpha);
+    return std::abs(v - want) <= 1;
+  };
   for (int y = r.top; y < r.bottom; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = r.left; x < r.right; ++x) {
-      if (row[x] == key) row[x] = 0;
+      uint32_t px = row[x], a = px >> 24;
+      if (a >= 254 && near((px >> 16) & 0xFF, a, key.GetR()) && near((px >> 8) & 0xFF, a, key.GetG()) &&
+          near(px & 0xFF, a, key.GetB())) {
+        row[x] = 0;
+      }
     }
   }
   cairo_surface_mark_dirty(target);

@@ -58,8 +58,7 @@ void DrawTipBackground(cairo_t* cr, const MImage* image, CRect box, int corner, 
   cairo_set_source_rgba(cr, fill.GetR() / 255.0, fill.GetG() / 255.0, fill.GetB() / 255.0, fill.GetA() / 255.0);
   cairo_fill_preserve(cr);
   cairo_set_line_width(cr, 1);
-  cairo_set_source_rgba(cr, border.GetR() / 255.0, border.GetG() / 255.0, border.GetB() / 255.0,
-                        border.GetA() / 255.0);
+  cairo_set_source_rgba(cr, border.GetR() / 255.0, border.GetG() / 255.0, border.GetB() / 255.0, border.GetA() / 255.0);
   cairo_stroke(cr);
   cairo_restore(cr);
 }

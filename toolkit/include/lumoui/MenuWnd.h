@@ -24,8 +24,7 @@ class MenuWnd : public MPopupWnd {
   // Creates the hidden menu window "Menu Window" at `pt` (screen), width × width until items are
   // added. `backImage` (a skin file; empty: none) is drawn with `mode` and `corner`; `width` 0
   // keeps the default 300. Returns 1, or 0 when the window cannot be made.
-  int Create(HWND owner, CPoint pt, UINT message, const CString& backImage, int corner, int width,
-             enumBackMode mode);
+  int Create(HWND owner, CPoint pt, UINT message, const CString& backImage, int corner, int width, enumBackMode mode);
   int Create(HWND owner, CPoint pt, UINT message, UINT resourceId, int corner, int width, enumBackMode mode);
   int Create(HWND owner, CPoint pt, UINT message);
 
