@@ -148,12 +148,9 @@ TEST(AirBladder, StaysWithoutTimerCountsLinesAndSitsByItsPoint) {
     AIRBLADDER_TYPE type;
     const char* text;
     int lines;
-  } cases[] = {{AIRBLADDER_LEFT, "one", 1},
-               {AIRBLADDER_CENTER, "one\ntwo", 2},
-               {AIRBLADDER_RIGHT, "a\nb\nc", 3},
-               {AIRBLADDER_ABOVE, "up", 1},
-               {AIRBLADDER_STAY, "stays", 1},
-               {static_cast<AIRBLADDER_TYPE>(99), "bad type", 1}};
+  } cases[] = {{AIRBLADDER_LEFT, "one", 1},      {AIRBLADDER_CENTER, "one\ntwo", 2},
+               {AIRBLADDER_RIGHT, "a\nb\nc", 3}, {AIRBLADDER_ABOVE, "up", 1},
+               {AIRBLADDER_STAY, "stays", 1},    {static_cast<AIRBLADDER_TYPE>(99), "bad type", 1}};
   for (const Case& c : cases) {
     MAirBladder balloon;
     ASSERT_EQ(balloon.Create(nullptr), 1);

@@ -1,6 +1,8 @@
 // DemoDialog: builds the test controls and closes with OK or Cancel.
 #include "DemoDialog.h"
 
+#include "DemoPopups.h"
+
 #include <string>
 
 namespace LumoDemo {
@@ -59,10 +61,11 @@ void DemoDialog::InitUI(CRect client) {
 }
 
 // One line per section; each section lays out its controls inside its own region.
-void DemoDialog::AddGallery() {}
+void DemoDialog::AddGallery() { AddPopupsSection(*this, kRegionPopups, kIdPopupsFirst); }
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});
+  if (m_gallery && OnPopupsMessage(*this, id, code)) return 0;
   if (code == NOTIFY_CLICK && id == kIdOk) DoOK();
   if (code == NOTIFY_CLICK && id == kIdCancel) DoCancel();
   return 0;

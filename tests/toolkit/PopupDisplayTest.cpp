@@ -1,0 +1,144 @@
+// Pop-ups on a real X server, driven by XTest: a context menu of the demo gallery clicked (its
+// owner is told), another closed by a click outside it that reaches nothing else, and a
+// screenshot of the section with its menu, balloon and key tips open.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <lumoui/Headless.h>
+#include <lumoui/LumoUI.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DemoDialog.h"
+#include "DemoPopups.h"
+#include "DemoSkin.h"
+
+// Xlib last: its macros (None, Bool, True, ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+using namespace LumoUI;
+
+namespace {
+
+// The demo gallery, recording the menu message posted to it.
+class Gallery : public LumoDemo::DemoDialog {
+ public:
+  Gallery() : DemoDialog(0, true) {}
+  std::vector<LPARAM> chosen;
+  LRESULT OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == LumoDemo::kMsgPopupsMenu) chosen.push_back(lParam);
+    return DemoDialog::OnWindowMessage(msg, wParam, lParam);
+  }
+};
+
+class XScreen {
+ public:
+  XScreen() : x(XOpenDisplay(nullptr)) {}
+  ~XScreen() {
+    if (x) XCloseDisplay(x);
+  }
+  void Click(CPoint screen) {
+    XTestFakeMotionEvent(x, -1, screen.x, screen.y, 0);
+    XFlush(x);
+    Headless::PumpFor(40);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XFlush(x);
+    Headless::PumpFor(20);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XFlush(x);
+    Headless::PumpFor(60);
+  }
+  // Saves part of the screen as a PNG; false when it cannot.
+  bool Save(CRect r, const std::string& path) {
+    XSync(x, False);
+    XImage* shot = XGetImage(x, DefaultRootWindow(x), r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
+    if (!shot) return false;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.Width(), r.Height());
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int yy = 0; yy < r.Height(); ++yy) {
+      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(yy) * stride);
+      for (int xx = 0; xx < r.Width(); ++xx) row[xx] = static_cast<uint32_t>(XGetPixel(shot, xx, yy) & 0xFFFFFF);
+    }
+    cairo_surface_mark_dirty(s);
+    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    XDestroyImage(shot);
+    return ok;
+  }
+  Display* x;
+};
+
+HWND FindMenu() { return Manager::FindWindowW(nullptr, "Menu Window"); }
+
+CPoint OnScreen(MWindow& w, CPoint client) {
+  w.ClientToScreen(&client);
+  return client;
+}
+
+}  // namespace
+
+TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnotherWithoutReachingTheDialog) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk)) << "GTK cannot open " << display;
+  std::string root = LumoDemo::MakeTempFolder("lumoui-popups");
+  ASSERT_TRUE(LumoDemo::WriteDemoSkin(root));
+  Manager::SetResourcePath(root);
+  Manager::InitGdiplus();
+  XScreen screen;
+  ASSERT_NE(screen.x, nullptr);
+  int event, error, major, minor;
+  ASSERT_TRUE(XTestQueryExtension(screen.x, &event, &error, &major, &minor)) << "no XTest";
+
+  Gallery dlg;
+  HWND hwnd = dlg.Create(nullptr, "LumoUI popups display test", 0x96000000, 0,
+                         CRect(20, 20, 20 + LumoDemo::kGalleryWidth, 20 + LumoDemo::kGalleryHeight));
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000)) << "never painted";
+  Headless::PumpFor(200);
+  const UINT first = LumoDemo::kIdPopupsFirst;
+  auto buttonCentre = [&](UINT offset) { return OnScreen(dlg, dlg.GetControl(first + offset)->GetRect().CenterPoint()); };
+
+  // Balloon and key tips first: they take no input, so the menu opened next still gets the click.
+  screen.Click(buttonCentre(LumoDemo::kPopupsBalloonButton));
+  screen.Click(buttonCentre(LumoDemo::kPopupsKeyTipsButton));
+  screen.Click(buttonCentre(LumoDemo::kPopupsMenuButton));
+  ASSERT_TRUE(Headless::PumpUntil([] { return FindMenu() != nullptr && Headless::PaintCount(FindMenu()) > 0; }, 3000))
+      << "the menu did not open";
+  HWND menuHwnd = FindMenu();
+  auto* menu = static_cast<MenuWnd*>(GetWindowObject(menuHwnd));
+  ASSERT_NE(menu, nullptr);
+  Headless::PumpFor(300);
+  std::filesystem::create_directories(KELTRANE_BIN_DIR "/../screenshots");
+  EXPECT_TRUE(screen.Save(CRect(640, 380, 1300, 840), KELTRANE_BIN_DIR "/../screenshots/popups_menu.png"));
+
+  screen.Click(OnScreen(*menu, menu->GetControl(LumoDemo::kMenuPaste)->GetRect().CenterPoint()));
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(menuHwnd); }, 3000)) << "a click closes the menu";
+  ASSERT_EQ(dlg.chosen.size(), 1u) << "the owner is told once";
+  EXPECT_EQ(dlg.chosen[0], static_cast<LPARAM>(LumoDemo::kMenuPaste));
+  auto* status = static_cast<MText*>(dlg.GetControl(first + LumoDemo::kPopupsStatus));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->GetTitle(), "Menu: Paste profile");
+
+  // A second menu; the click outside it lands on the "Loading window" button, which must not act.
+  screen.Click(buttonCentre(LumoDemo::kPopupsMenuButton));
+  ASSERT_TRUE(Headless::PumpUntil([] { return FindMenu() != nullptr; }, 3000));
+  HWND second = FindMenu();
+  screen.Click(buttonCentre(LumoDemo::kPopupsLoadingButton));
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(second); }, 3000)) << "a click outside closes the menu";
+  Headless::PumpFor(200);
+  EXPECT_EQ(dlg.chosen.size(), 1u) << "nothing posted for the closed menu";
+  EXPECT_EQ(Manager::FindWindowW(nullptr, "Loading Window"), nullptr) << "the outside click went to the menu only";
+
+  // The dialog has its input back: now the same click opens the loading window.
+  screen.Click(buttonCentre(LumoDemo::kPopupsLoadingButton));
+  EXPECT_TRUE(Headless::PumpUntil([] { return Manager::FindWindowW(nullptr, "Loading Window") != nullptr; }, 3000));
+  Headless::PumpFor(300);
+  EXPECT_TRUE(screen.Save(CRect(20, 20, 20 + LumoDemo::kGalleryWidth, 20 + LumoDemo::kGalleryHeight),
+                          KELTRANE_BIN_DIR "/../screenshots/popups_gallery.png"));
+  dlg.DestroyWindow();
+}
