@@ -101,7 +101,9 @@ TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnother
   ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000)) << "never painted";
   Headless::PumpFor(200);
   const UINT first = LumoDemo::kIdPopupsFirst;
-  auto buttonCentre = [&](UINT offset) { return OnScreen(dlg, dlg.GetControl(first + offset)->GetRect().CenterPoint()); };
+  auto buttonCentre = [&](UINT offset) {
+    return OnScreen(dlg, dlg.GetControl(first + offset)->GetRect().CenterPoint());
+  };
 
   // Balloon and key tips first: they take no input, so the menu opened next still gets the click.
   screen.Click(buttonCentre(LumoDemo::kPopupsBalloonButton));

@@ -56,10 +56,9 @@ bool g_gridChecked = true;
 
 void AddPopupsSection(DemoDialog& dlg, CRect region, UINT firstId) {
   g_firstId = firstId;
-  if (auto* caption = static_cast<MText*>(dlg.CreateControl("MText", firstId + kPopupsCaption,
-                                                            CRect(region.left, region.top, region.right,
-                                                                  region.top + 28),
-                                                            "Menus, pop-ups and tips", 1, 1))) {
+  if (auto* caption = static_cast<MText*>(dlg.CreateControl(
+          "MText", firstId + kPopupsCaption, CRect(region.left, region.top, region.right, region.top + 28),
+          "Menus, pop-ups and tips", 1, 1))) {
     caption->m_fontSize = 16;
     caption->m_fontStyle = FontStyleBold;
   }
