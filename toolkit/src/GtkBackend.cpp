@@ -156,6 +156,13 @@ class GtkNativeWindow : public NativeWindow {
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
     g_signal_connect(m_window, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+    if (handle->kind == WINDOW_KIND_NORMAL) {
+      // Every normal window takes files dragged from a file manager.
+      static const GtkTargetEntry kUriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
+      gtk_drag_dest_set(m_window, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
+                        &kUriList, 1, GDK_ACTION_COPY);
+      g_signal_connect(m_window, "drag-data-received", G_CALLBACK(OnDragData), this);
+    }
     SetBounds(handle->rect);
   }
 
@@ -297,6 +304,15 @@ class GtkNativeWindow : public NativeWindow {
     if (!m_grabbed) return;
     m_grabbed = false;
     if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window))) gdk_seat_ungrab(seat);
+  }
+
+  static void OnDragData(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                         gpointer self) {
+    const guchar* bytes = data ? gtk_selection_data_get_data(data) : nullptr;
+    int length = data ? gtk_selection_data_get_length(data) : 0;
+    if (!bytes || length <= 0) return;
+    CString text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    static_cast<GtkNativeWindow*>(self)->m_handle->InputDropUris(text, CPoint(x, y));
   }
 
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* ev, gpointer data) {

@@ -90,6 +90,11 @@ void SystemClose(HWND hwnd) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputSystemClose();
 }
 
+bool DropUriList(HWND hwnd, const CString& uriList, int x, int y) {
+  auto h = WindowHandle::Lookup(hwnd);
+  return h && h->InputDropUris(uriList, {x, y});
+}
+
 void Activate(HWND hwnd, bool active) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputActivate(active);
 }

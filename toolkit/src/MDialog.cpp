@@ -76,6 +76,9 @@ LRESULT MDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       OnKeyDown(static_cast<UINT>(wParam), 1, 0);
       break;
+    case WM_DROPFILES:
+      if (const auto* drop = reinterpret_cast<const DropFiles*>(wParam)) return OnDropFiles(drop->files, drop->point);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_LUMO_CLOSE:
@@ -165,6 +168,7 @@ LRESULT MDialog::OnNcPaint() { return 0; }
 LRESULT MDialog::OnClose() { return 1; }
 LRESULT MDialog::OnDestroy() { return 0; }
 LRESULT MDialog::PostNcDestroy() { return 0; }
+LRESULT MDialog::OnDropFiles(const std::vector<CString>&, CPoint) { return 0; }
 
 const char* MDialog::GetClassNameW() const { return "MDialog"; }
 

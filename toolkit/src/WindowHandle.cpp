@@ -523,6 +523,11 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
 }
 
 void WindowHandle::InputWheel(int delta, CPoint client, UINT keyState) {
+  if (auto grab = GrabOwner(); grab && grab.get() != this) {
+    grab->InputWheel(delta, CPoint(client.x + rect.left - grab->rect.left, client.y + rect.top - grab->rect.top),
+                     keyState);
+    return;
+  }
   SetInputKeyState(keyState);
   WPARAM flags = 0;
   if (keyState & KS_SHIFT) flags |= MK_SHIFT;
@@ -559,6 +564,38 @@ void WindowHandle::InputMoved(CRect screenRect) {
   rect = screenRect;
   if (moved) Call(WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
   if (resized) Call(WM_SIZE, 0, MAKELPARAM(rect.Width(), rect.Height()));
+}
+
+std::vector<CString> LocalPathsOfUriList(const CString& uriList) {
+  std::vector<CString> paths;
+  size_t start = 0;
+  while (start <= uriList.size()) {
+    size_t end = uriList.find('\n', start);
+    if (end == CString::npos) end = uriList.size();
+    CString line = uriList.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == CString::npos || line[first] == '#') continue;
+    line.erase(0, first);
+    if (line.find('\0') != CString::npos) continue;
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(line.c_str(), &host, nullptr);  // null unless a file: URI
+    // A file on another host is not a file here.
+    bool local = !host || !*host || g_ascii_strcasecmp(host, "localhost") == 0;
+    if (path && *path && local) paths.emplace_back(path);
+    g_free(path);
+    g_free(host);
+  }
+  return paths;
+}
+
+bool WindowHandle::InputDropUris(const CString& uriList, CPoint client) {
+  if (destroying || !enabled) return false;
+  DropFiles drop{LocalPathsOfUriList(uriList), client};
+  if (drop.files.empty()) return false;
+  Call(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+  return true;
 }
 
 void WindowHandle::InputSystemClose() {

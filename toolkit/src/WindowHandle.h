@@ -69,6 +69,9 @@ class WindowHandle {
   void InputActivate(bool active);
   void InputMoved(CRect screenRect);
   void InputSystemClose();
+  // A text/uri-list dropped at a client point: the local files in it reach the window as
+  // WM_DROPFILES; a list without local files delivers nothing. Returns whether it delivered.
+  bool InputDropUris(const CString& uriList, CPoint client);
 
   // The pop-up that takes the process's input while shown (the last one shown), or null.
   static std::shared_ptr<WindowHandle> GrabOwner();
@@ -130,6 +133,9 @@ class WindowHandle {
   bool RedirectToGrab(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs);
 };
 
+// The local paths of the file: URIs of a text/uri-list (comments, blank lines, other schemes
+// and malformed URIs are skipped), in their order.
+std::vector<CString> LocalPathsOfUriList(const CString& uriList);
 // Milliseconds of the monotonic clock, as event times.
 uint32_t NowMs();
 // Modal loop stack shared with Manager::PostQuitMessage.

@@ -58,6 +58,8 @@ class MDialog : public MWindow, public MObject {
   virtual LRESULT OnClose();
   virtual LRESULT OnDestroy();
   virtual LRESULT PostNcDestroy();
+  // Files dropped on the window (local paths, never empty) at a client point; 0 by default.
+  virtual LRESULT OnDropFiles(const std::vector<CString>& files, CPoint point);
 
   // MObject table.
   const char* GetClassNameW() const override;

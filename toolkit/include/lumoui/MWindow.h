@@ -1,12 +1,21 @@
 // MWindow: a thin wrapper of one toolkit top-level window and its message procedure.
 #pragma once
 
+#include <vector>
+
 #include "lumoui/Messages.h"
 #include "lumoui/Types.h"
 
 namespace LumoUI {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// What WM_DROPFILES carries: local paths of the dropped files, in the order dragged, and the
+// client point of the drop.
+struct DropFiles {
+  std::vector<CString> files;
+  CPoint point;
+};
 
 // How the window system shows a window. A tip is a topmost window that never takes the focus
 // (balloons, key tips, shadows). A pop-up is a topmost window that, while shown, takes every
