@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace LumoUI;
 
@@ -50,6 +51,13 @@ class XScreen {
     XTestFakeButtonEvent(x, 1, False, 0);
     XFlush(x);
     Headless::PumpFor(60);
+  }
+  void Key(KeySym sym) {
+    KeyCode code = XKeysymToKeycode(x, sym);
+    XTestFakeKeyEvent(x, code, True, 0);
+    XTestFakeKeyEvent(x, code, False, 0);
+    XFlush(x);
+    Headless::PumpFor(40);
   }
   // Saves part of the screen as a PNG; false when it cannot.
   bool Save(CRect r, const std::string& path) {
@@ -142,5 +150,40 @@ TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnother
   Headless::PumpFor(300);
   EXPECT_TRUE(screen.Save(CRect(20, 20, 20 + LumoDemo::kGalleryWidth, 20 + LumoDemo::kGalleryHeight),
                           KELTRANE_BIN_DIR "/../screenshots/popups_gallery.png"));
+  dlg.DestroyWindow();
+}
+
+TEST(PopupDisplay, MenuTakesTheKeyboardArrowsAndReturnChooseEscapeCloses) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk)) << "GTK cannot open " << display;
+  std::string root = LumoDemo::MakeTempFolder("lumoui-popups");
+  ASSERT_TRUE(LumoDemo::WriteDemoSkin(root));
+  Manager::SetResourcePath(root);
+  Manager::InitGdiplus();
+  XScreen screen;
+  ASSERT_NE(screen.x, nullptr);
+  Gallery dlg;
+  HWND hwnd = dlg.Create(nullptr, "LumoUI popups keys", 0x96000000, 0,
+                         CRect(20, 20, 20 + LumoDemo::kGalleryWidth, 20 + LumoDemo::kGalleryHeight));
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000));
+  // The pointer well away from the menu, so only the keys pick.
+  XTestFakeMotionEvent(screen.x, -1, 100, 700, 0);
+  XFlush(screen.x);
+  HWND menu = LumoDemo::OpenPopupsMenu(dlg, CPoint(900, 300));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(menu) > 0; }, 3000));
+  Headless::PumpFor(100);
+  for (KeySym k : {XK_Down, XK_Down, XK_Return}) screen.Key(k);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(menu); }, 3000));
+  ASSERT_EQ(dlg.chosen.size(), 1u);
+  EXPECT_EQ(dlg.chosen[0], static_cast<LPARAM>(LumoDemo::kMenuPaste));
+
+  menu = LumoDemo::OpenPopupsMenu(dlg, CPoint(900, 300));
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(menu) > 0; }, 3000));
+  screen.Key(XK_Escape);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(menu); }, 3000)) << "Escape closes the menu";
+  EXPECT_EQ(dlg.chosen.size(), 1u);
   dlg.DestroyWindow();
 }

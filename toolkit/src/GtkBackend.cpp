@@ -293,14 +293,32 @@ class GtkNativeWindow : public NativeWindow {
  private:
   // Takes the pointer and the keyboard for the pop-up: every event of the seat comes to it, in its
   // coordinates, so a press outside it is seen (and closes it).
-  void Grab() {
+  bool TryGrab() {
     GdkWindow* gw = gtk_widget_get_window(m_window);
-    if (!gw) return;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
+    GdkSeat* seat = gw ? gdk_display_get_default_seat(gdk_window_get_display(gw)) : nullptr;
     m_grabbed = seat && gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr) ==
                             GDK_GRAB_SUCCESS;
+    return m_grabbed;
+  }
+  void Grab() {
+    // Another client may hold the pointer for a moment (a press still down): try again shortly.
+    if (TryGrab() || m_grabRetry) return;
+    m_grabTries = 0;
+    m_grabRetry = g_timeout_add(20, &GtkNativeWindow::RetryGrab, this);
+  }
+  static gboolean RetryGrab(gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    if (self->m_grabbed || !gtk_widget_get_visible(self->m_window) || ++self->m_grabTries > 25 || self->TryGrab()) {
+      self->m_grabRetry = 0;
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
   }
   void Ungrab() {
+    if (m_grabRetry) {
+      g_source_remove(m_grabRetry);
+      m_grabRetry = 0;
+    }
     if (!m_grabbed) return;
     m_grabbed = false;
     if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window))) gdk_seat_ungrab(seat);
@@ -436,6 +454,8 @@ class GtkNativeWindow : public NativeWindow {
   bool m_presented = false;
   bool m_composited = false;
   bool m_grabbed = false;
+  unsigned m_grabRetry = 0;  // GLib source retrying a refused grab
+  int m_grabTries = 0;
   double m_scrollAccum = 0;
   guint32 m_lastEventTime = GDK_CURRENT_TIME;
 };
