@@ -52,6 +52,10 @@ class MenuFixture : public ::testing::Test {
     Headless::Pump();
   }
   CPoint Centre(UINT id) { return menu->GetControl(id)->GetRect().CenterPoint(); }
+  void ClickItemWithoutPump(UINT id) {
+    CPoint p = Centre(id);
+    Headless::Click(hwnd, p.x, p.y);
+  }
   void ClickItem(UINT id) {
     CPoint p = Centre(id);
     Headless::Click(hwnd, p.x, p.y);
@@ -77,6 +81,21 @@ TEST_F(MenuFixture, ClickOnAPlainItemPostsItsIdOnceAndClosesTheMenu) {
   EXPECT_EQ(owner.posts[0].wParam, 0u);
   EXPECT_EQ(owner.posts[0].lParam, 12);
   EXPECT_FALSE(Open()) << "the menu closes after a click";
+}
+
+TEST_F(MenuFixture, InputBeforeTheCloseIsHandledChoosesNothingMore) {
+  menu->AddMenu("Copy", 11);
+  menu->AddMenu("Delete", 12);
+  Show();
+  ClickItemWithoutPump(11);
+  // The close is still queued: a Return on the item now highlighted must not choose it too.
+  Headless::KeyDown(hwnd, VK_DOWN);
+  Headless::KeyDown(hwnd, VK_RETURN);
+  ClickItemWithoutPump(12);
+  Headless::Pump();
+  ASSERT_EQ(owner.posts.size(), 1u);
+  EXPECT_EQ(owner.posts[0].lParam, 11);
+  EXPECT_FALSE(Open());
 }
 
 TEST_F(MenuFixture, PressAndReleaseOnDifferentItemsChooseNothing) {

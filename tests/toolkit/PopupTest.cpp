@@ -138,6 +138,9 @@ TEST(AirBladder, IdenticalMessageKeepsTheHideTimerAChangedOneRestartsIt) {
     EXPECT_EQ(balloon.IsWindowVisible() != 0, c.restarted) << c.name;
     Headless::PumpUntil([&] { return !balloon.IsWindowVisible(); }, 2000);
     EXPECT_FALSE(balloon.IsWindowVisible()) << c.name << ": the balloon hides itself";
+    EXPECT_EQ(balloon.SetAirBladderMsg(c.secondText, CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_INFO), 1)
+        << c.name << ": once hidden, the same message shows again";
+    EXPECT_TRUE(balloon.IsWindowVisible()) << c.name;
   }
   owner.DestroyWindow();
 }
@@ -241,12 +244,15 @@ TEST(Shadow, FollowsItsDialogAndFadesOutwards) {
   EXPECT_EQ(r, CRect(300, 250, 550, 380));
   cairo_surface_t* shot = Headless::Snapshot(shadow->GetSafeHwnd());
   ASSERT_NE(shot, nullptr);
-  int centre = toolkit_test::Alpha(toolkit_test::Pixel(shot, 125, 65));
-  int edge = toolkit_test::Alpha(toolkit_test::Pixel(shot, 2, 65));
-  int corner = toolkit_test::Alpha(toolkit_test::Pixel(shot, 0, 0));
-  EXPECT_EQ(centre, 150) << "the default darkness";
-  EXPECT_LT(edge, centre);
-  EXPECT_GT(edge, corner);
+  // In shadow coordinates the dialog covers (0, 0, 240, 120); the shadow's core is (5, 5, 245, 125).
+  int underDialog = toolkit_test::Alpha(toolkit_test::Pixel(shot, 120, 60));
+  int core = toolkit_test::Alpha(toolkit_test::Pixel(shot, 242, 60));
+  int fading = toolkit_test::Alpha(toolkit_test::Pixel(shot, 247, 60));
+  int outside = toolkit_test::Alpha(toolkit_test::Pixel(shot, 249, 129));
+  EXPECT_EQ(underDialog, 0) << "the shadow never covers its dialog";
+  EXPECT_EQ(core, 150) << "the default darkness";
+  EXPECT_LT(fading, core);
+  EXPECT_GT(fading, outside);
   dlg.ShowWindow(SW_HIDE);
   EXPECT_FALSE(shadow->IsWindowVisible()) << "hidden with its dialog";
   dlg.ShowWindow(SW_SHOW);

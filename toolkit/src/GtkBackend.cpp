@@ -248,6 +248,11 @@ class GtkNativeWindow : public NativeWindow {
     gtk_window_set_icon(GTK_WINDOW(m_window), pb);
     if (pb) g_object_unref(pb);
   }
+  void SetInputTransparent() override {
+    cairo_region_t* none = cairo_region_create();
+    gtk_widget_input_shape_combine_region(m_window, none);
+    cairo_region_destroy(none);
+  }
   void SetSizeHints(CSize minSize, CSize maxSize) override {
     GdkGeometry geometry{};
     int mask = 0;

@@ -59,6 +59,7 @@ class HeadlessWindow : public NativeWindow {
   void SetIcon(cairo_surface_t*) override {}
   void SetShapeFromAlpha(cairo_surface_t*) override {}
   void SetSizeHints(CSize, CSize) override {}
+  void SetInputTransparent() override {}
 
  private:
   static gboolean OnIdle(gpointer data) {

@@ -30,6 +30,8 @@ int MShadow::Create(PaintManager* manager) {
   CRect parent;
   if (auto h = WindowHandle::Lookup(m_parentWnd)) parent = h->rect;
   if (!MWindow::Create(m_parentWnd, "", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_LAYERED, ShadowRect(parent))) return 0;
+  // The shadow lies over other windows' edges; clicks must reach them.
+  if (auto h = WindowHandle::Lookup(m_hWnd); h && h->native) h->native->SetInputTransparent();
   manager->SetShadow(this);
   return 1;
 }
@@ -47,7 +49,10 @@ CRect MShadow::ShadowRect(CRect parent) const {
 void MShadow::Follow() {
   auto parent = WindowHandle::Lookup(m_parentWnd);
   if (!m_hWnd || !parent) return;
-  bool visible = m_shown && !m_disabled && parent->visible && !parent->iconic;
+  // Without a compositor there is no blending: a soft shadow would be a solid dark band.
+  auto self = WindowHandle::Lookup(m_hWnd);
+  bool composited = self && self->native && self->native->IsComposited();
+  bool visible = m_shown && !m_disabled && composited && parent->visible && !parent->iconic;
   CRect r = ShadowRect(parent->rect);
   CRect now;
   GetWindowRect(&now);
@@ -150,11 +155,31 @@ LRESULT MShadow::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void MShadow::Draw(cairo_t* cr, int w, int h) {
+  // The window the shadow belongs to, in shadow coordinates: left clear, so that the shadow
+  // (stacked above it as a topmost window) never covers it.
+  CRect parent;
+  if (auto p = WindowHandle::Lookup(m_parentWnd)) {
+    CRect mine;
+    GetWindowRect(&mine);
+    parent = p->rect;
+    parent.OffsetRect(-mine.left, -mine.top);
+  }
   if (m_image) {
     MRender::DrawImageFrameMID(cr, m_image.get(), CRect(0, 0, w, h), 0, 0, m_image->GetWidth(), m_image->GetHeight(),
                                m_corner.left, m_corner.top, m_corner.right, m_corner.bottom);
-    return;
+  } else {
+    DrawComputed(cr, w, h);
   }
+  if (!parent.IsRectEmpty()) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, parent.left, parent.top, parent.Width(), parent.Height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+}
+
+void MShadow::DrawComputed(cairo_t* cr, int w, int h) {
   // Full darkness over the parent's rectangle grown by the size, fading to nothing over
   // `sharpness` pixels; written premultiplied.
   cairo_surface_t* target = cairo_get_target(cr);

@@ -173,8 +173,13 @@ void MenuWnd::SetMenuPoint() {
 void MenuWnd::CloseWindow() { PostMessageW(WM_CLOSE, 0, 0); }
 
 LRESULT MenuWnd::SendMessageToParent(UINT id, UINT code, WPARAM wParam, LPARAM) {
+  // The close is posted; input that arrives before it is handled must not choose a second item.
+  if (m_chosen) return 0;
   LumoUI::PostMessageW(m_owner, m_message, wParam, static_cast<LPARAM>(id));
-  if (code == NOTIFY_CLICK) CloseWindow();
+  if (code == NOTIFY_CLICK) {
+    m_chosen = true;
+    CloseWindow();
+  }
   return 0;
 }
 

@@ -31,8 +31,8 @@ class MAirBladder : public MWindow {
 
   // Makes the (hidden) balloon window, owned by `owner`. Returns 1, 0 when no window can be made.
   int Create(HWND owner);
-  // Shows `text` (line feeds separate lines) by `point` (screen). Does nothing and returns 0 when
-  // text, point, type and mode equal the shown ones (the hide timer keeps running); otherwise
+  // Shows `text` (line feeds separate lines) by `point` (screen). Does nothing and returns 0 while
+  // the balloon shows the same text, point, type and mode (the hide timer keeps running); otherwise
   // fits, places and shows the balloon, restarts the hide timer and returns 1. Empty text hides it.
   int SetAirBladderMsg(const CString& text, CPoint point, AIRBLADDER_TYPE type, AIRBLADDER_MODE mode);
   void HideBalloon();

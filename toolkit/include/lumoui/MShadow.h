@@ -10,9 +10,9 @@ namespace LumoUI {
 
 class PaintManager;
 
-// The shadow window sits around (and under) its parent window, moved, sized, shown and hidden
-// with it by the parent's paint manager. Its picture is computed from the parent's rectangle with
-// the size (how far it spreads, -35 … 35), sharpness (softness of the edge, 0 … 35), darkness
+// The shadow window sits around its parent window, clear where the parent is and letting clicks
+// through, moved, sized, shown and hidden with it by the parent's paint manager. Its picture is computed from the
+// parent's rectangle with the size (how far it spreads, -35 … 35), sharpness (softness of the edge, 0 … 35), darkness
 // (alpha, 0 … 255), offset (-35 … 35 each) and colour, or drawn from a nine-grid image. Setters
 // return 1 when they took the value and 0 (changing nothing) when it is out of range.
 // Window thread only.
@@ -24,7 +24,7 @@ class MShadow : public MWindow {
   // Attaches to the window of `manager` (which then moves the shadow with it) and makes the hidden
   // shadow window. Returns 1, or 0 without a manager window.
   int Create(PaintManager* manager);
-  // Shows the shadow (when not disabled) or hides it.
+  // Shows the shadow (when not disabled, and only where a compositor blends it) or hides it.
   void ShowShadow(int show);
   int IsShowShadow() const { return m_shown; }
   void DisableShadow(int disable);
@@ -54,6 +54,7 @@ class MShadow : public MWindow {
 
  private:
   void Draw(cairo_t* cr, int width, int height);
+  void DrawComputed(cairo_t* cr, int width, int height);
   void Redraw();
 
   HWND m_parentWnd = nullptr;

@@ -11,11 +11,10 @@ namespace LumoUI {
 // Use: `auto* menu = new MenuWnd(parent); menu->Create(owner, pt, WM_MYMENU); menu->AddMenu("Copy", 1);
 // ...; menu->ShowModal();`. For every notification of an item the menu posts the owner window
 // `message` with wParam = the notification's wParam and lParam = the item id; a click
-// (NOTIFY_CLICK) then closes the menu. The menu also closes on Escape, on a press outside it and
-// when it loses the activation, posting nothing. It deletes itself once its window is destroyed,
-// so it must be made with new and its pointer not used after it closed. Keys: Up and Down move
-// the highlight over the enabled items, Home and End jump, Return or Space choose.
-// Window thread only.
+// (NOTIFY_CLICK) then closes the menu, and nothing more is posted. The menu also closes on Escape, on a press outside
+// it and when it loses the activation, posting nothing. It deletes itself once its window is destroyed, so it must be
+// made with new and its pointer not used after it closed. Keys: Up and Down move the highlight over the enabled items,
+// Home and End jump, Return or Space choose. Window thread only.
 class MenuWnd : public MPopupWnd {
  public:
   explicit MenuWnd(MObject* parent = nullptr);
@@ -110,6 +109,7 @@ class MenuWnd : public MPopupWnd {
   Color m_hoverColor{0xFFFF0000};
   std::vector<Change> m_pending;
   bool m_inDestructor = false;
+  bool m_chosen = false;  // an item was clicked: the menu is closing and reports nothing more
 };
 
 }  // namespace LumoUI
