@@ -12,7 +12,7 @@ namespace LumoUI {
 // Where the balloon goes relative to its point: below it with the arrow at the left, centre or
 // right (the point being a control's bottom-left, bottom-centre or bottom-right corner), above it,
 // or below it centred and without the hiding timer.
-enum AIRBLADDER_TYPE {
+enum AIRBLADDER_TYPE : int {
   AIRBLADDER_LEFT = 0,
   AIRBLADDER_CENTER = 1,
   AIRBLADDER_RIGHT = 2,
@@ -20,7 +20,7 @@ enum AIRBLADDER_TYPE {
   AIRBLADDER_STAY = 4,
 };
 // What the balloon tells (stored; drawn alike).
-enum AIRBLADDER_MODE { AIRBLADDER_MODE_INFO = 0, AIRBLADDER_MODE_WARNING = 1 };
+enum AIRBLADDER_MODE : int { AIRBLADDER_MODE_INFO = 0, AIRBLADDER_MODE_WARNING = 1 };
 
 // A topmost window that never takes the focus. It hides itself after the hide delay (5 s) unless
 // its type is AIRBLADDER_STAY. Window thread only.
