@@ -187,3 +187,54 @@ TEST(PopupDisplay, MenuTakesTheKeyboardArrowsAndReturnChooseEscapeCloses) {
   EXPECT_EQ(dlg.chosen.size(), 1u);
   dlg.DestroyWindow();
 }
+
+namespace {
+
+// The X window of a top-level with this title, 0 when none.
+Window FindTopLevel(Display* x, const char* title) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) && name && std::string(name) == title) found = children[i];
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+TEST(PopupDisplay, WindowSizeLimitsReachTheWindowManagerHints) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk)) << "GTK cannot open " << display;
+  std::string root = LumoDemo::MakeTempFolder("lumoui-popups");
+  ASSERT_TRUE(LumoDemo::WriteDemoSkin(root));
+  Manager::SetResourcePath(root);
+  Manager::InitGdiplus();
+  XScreen screen;
+  ASSERT_NE(screen.x, nullptr);
+  MDialog dlg;
+  HWND hwnd = dlg.Create(nullptr, "LumoUI size limits", 0x96000000, 0, CRect(100, 100, 500, 400));
+  ASSERT_NE(hwnd, nullptr);
+  dlg.GetPaintManager().SetWindowMixSize(300, 200);
+  dlg.GetPaintManager().SetWindowMaxSize(800, 600);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000));
+  Headless::PumpFor(100);
+  XSync(screen.x, False);
+  Window w = FindTopLevel(screen.x, "LumoUI size limits");
+  ASSERT_NE(w, 0u);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(screen.x, w, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_TRUE(hints.flags & PMaxSize);
+  EXPECT_EQ(hints.min_width, 300);
+  EXPECT_EQ(hints.min_height, 200);
+  EXPECT_EQ(hints.max_width, 800);
+  EXPECT_EQ(hints.max_height, 600);
+  dlg.DestroyWindow();
+}
