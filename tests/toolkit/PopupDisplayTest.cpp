@@ -122,6 +122,10 @@ TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnother
   HWND menuHwnd = FindMenu();
   auto* menu = static_cast<MenuWnd*>(GetWindowObject(menuHwnd));
   ASSERT_NE(menu, nullptr);
+  // The pointer over the check item, so that the picture shows a highlighted row.
+  CPoint grid = OnScreen(*menu, menu->GetControl(LumoDemo::kMenuGrid)->GetRect().CenterPoint());
+  XTestFakeMotionEvent(screen.x, -1, grid.x, grid.y, 0);
+  XFlush(screen.x);
   Headless::PumpFor(300);
   std::filesystem::create_directories(KELTRANE_BIN_DIR "/../screenshots");
   EXPECT_TRUE(screen.Save(CRect(640, 380, 1300, 840), KELTRANE_BIN_DIR "/../screenshots/popups_menu.png"));
