@@ -298,3 +298,19 @@ TEST(LoadingWindow, AnimatesAndClosesFromItsCloseButton) {
   Headless::Pump();
   EXPECT_FALSE(IsWindow(h));
 }
+
+TEST(PopupWindow, ANewDialogTakesTheActivationFromAnOpenPopup) {
+  toolkit_test::RecordingDialog owner;
+  HWND o = toolkit_test::CreateShown(owner, 300, 200);
+  ButtonPopup popup;
+  HWND p = ShowPopup(popup, o, CRect(200, 200, 300, 280));
+  toolkit_test::RecordingDialog dialog;
+  HWND d = toolkit_test::CreateShown(dialog, 200, 100, "opened from the pop-up");
+  ASSERT_NE(dialog.CreateControl("MButton", 9, CRect(0, 0, 60, 30), "OK", 1, 1), nullptr);
+  Headless::Pump();
+  EXPECT_FALSE(IsWindow(p)) << "the pop-up closed";
+  Headless::Click(d, 10, 10);
+  EXPECT_EQ(dialog.Count(9, NOTIFY_CLICK), 1) << "the new dialog gets its input";
+  dialog.DestroyWindow();
+  owner.DestroyWindow();
+}

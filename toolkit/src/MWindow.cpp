@@ -371,6 +371,12 @@ int ShowWindow(HWND hwnd, int cmdShow) {
       if (h.native) h.native->Show(cmdShow);
     }
     h.UpdateGrab();
+    if (!wasVisible && h.visible && h.kind == WINDOW_KIND_NORMAL) {
+      // A window that appears (a dialog opened from a pop-up) takes the activation: the pop-up
+      // holding the input loses it, as it would to a click elsewhere, instead of keeping the new
+      // window from ever getting input.
+      if (auto grab = WindowHandle::GrabOwner()) grab->InputActivate(false);
+    }
     if (wasVisible != h.visible) {
       h.Call(WM_SHOWWINDOW, h.visible ? 1 : 0, 0);
       if (h.visible) h.Invalidate(nullptr);
