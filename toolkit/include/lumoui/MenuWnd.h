@@ -53,7 +53,7 @@ class MenuWnd : public MPopupWnd {
 
   // Appearance; set before adding items, or call SetMenuPoint afterwards.
   void SetMenuFont(const CString& face, int size, int style);
-  void SetTextIndent(int indent) { m_textIndent = indent; }
+  void SetTextIndent(int indent) { m_textIndent = indent > 0 ? indent : 0; }
   void SetItemHeight(int height) { m_itemHeight = height > 0 ? height : m_itemHeight; }
   void SetPadding(int top, int bottom) {
     m_topPadding = top;
