@@ -1,13 +1,16 @@
 // Time from asking for a context menu (six items, one separator) to its first frame on the X
-// server, over a dialog of the demo gallery. Needs DISPLAY (an Xvfb will do).
+// server, over a dialog of the demo gallery. A second thread with its own X connection watches a
+// pixel of the menu, so the figure is when the frame is really on the screen. Needs DISPLAY (an
+// Xvfb will do).
+#include <glib.h>
 #include <lumoui/Headless.h>
 
-#include <glib.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "DemoDialog.h"
@@ -16,9 +19,23 @@
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace LumoUI;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The colour of one screen pixel (0xRRGGBB), or -1 when it cannot be read.
+long ScreenPixel(Display* x, CPoint p) {
+  XImage* img = XGetImage(x, DefaultRootWindow(x), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return -1;
+  long v = static_cast<long>(XGetPixel(img, 0, 0) & 0xFFFFFF);
+  XDestroyImage(img);
+  return v;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) {
@@ -37,26 +54,50 @@ int main(int argc, char** argv) {
   LumoDemo::DemoDialog dlg(0, true);
   HWND hwnd = dlg.Create(nullptr, "bench", 0x96000000, 0, CRect(0, 0, 1280, 800));
   Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000);
-  Headless::PumpFor(100);
+  Headless::PumpFor(200);
   Display* x = XOpenDisplay(nullptr);
+  if (!x) return 1;
 
+  // The menu opens at (660, 520); its first item's row starts 6 pixels down. A pixel there is
+  // the menu's fill, which the dialog below never shows.
+  const CPoint at(660, 520), probe(at.x + 40, at.y + 10);
+  const long before = ScreenPixel(x, probe);
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    HWND menu = LumoDemo::OpenPopupsMenu(dlg, CPoint(660, 520));
+    std::atomic<bool> seen{false};
+    std::atomic<bool> stop{false};
+    Clock::time_point t0 = Clock::now(), shown = t0;
+    std::thread watcher([&] {
+      Display* w = XOpenDisplay(nullptr);
+      while (w && !stop) {
+        if (ScreenPixel(w, probe) != before) {
+          shown = Clock::now();
+          seen = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      if (w) XCloseDisplay(w);
+    });
+    t0 = Clock::now();
+    HWND menu = LumoDemo::OpenPopupsMenu(dlg, at);
     if (!menu) {
       std::printf("the menu could not be made\n");
       return 1;
     }
-    // The first frame is on screen once the menu painted and the X server handled the drawing.
-    // One loop iteration at a time, so that other work queued behind the paint (the owner
-    // repainting as it loses the focus) is not counted.
     auto limit = t0 + std::chrono::seconds(5);
-    while (Headless::PaintCount(menu) == 0 && Clock::now() < limit) g_main_context_iteration(nullptr, TRUE);
-    XSync(x, False);
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    while (!seen && Clock::now() < limit) g_main_context_iteration(nullptr, FALSE);
+    stop = true;
+    watcher.join();
+    if (!seen) {
+      std::printf("the menu never showed on the screen\n");
+      return 1;
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(shown - t0).count());
     DestroyWindow(menu);  // the menu deletes itself
-    Headless::PumpFor(5);
+    // Wait until the dialog below is back on the screen.
+    Headless::PumpUntil([&] { return ScreenPixel(x, probe) == before; }, 2000);
+    Headless::PumpFor(20);
   }
   XCloseDisplay(x);
   const double firstRun = times.front();
