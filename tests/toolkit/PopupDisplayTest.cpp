@@ -211,6 +211,37 @@ Window FindTopLevel(Display* x, const char* title) {
 
 }  // namespace
 
+TEST(PopupDisplay, PopupOpenedFromAPopupKeepsItOpenAndGivesTheKeyboardBack) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+  ASSERT_TRUE(Manager::SetBackend(BackendKind::Gtk)) << "GTK cannot open " << display;
+  std::string root = LumoDemo::MakeTempFolder("lumoui-popups");
+  ASSERT_TRUE(LumoDemo::WriteDemoSkin(root));
+  Manager::SetResourcePath(root);
+  Manager::InitGdiplus();
+  XScreen screen;
+  ASSERT_NE(screen.x, nullptr);
+  MDialog owner;
+  HWND o = owner.Create(nullptr, "LumoUI nested pop-ups", 0x96000000, 0, CRect(100, 100, 500, 400));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(o) > 0; }, 5000));
+  MPopupWnd outer, inner;
+  HWND a = outer.Create(o, "outer", WS_POPUP | WS_VISIBLE, 0, CRect(150, 150, 300, 250));
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(a) > 0; }, 3000));
+  HWND b = inner.Create(a, "inner", WS_POPUP | WS_VISIBLE, 0, CRect(300, 150, 450, 250));
+  ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(b) > 0; }, 3000))
+      << "outer open " << IsWindow(a) << ", inner open " << IsWindow(b);
+  Headless::PumpFor(100);
+  EXPECT_TRUE(IsWindow(a)) << "the inner pop-up's grab does not close the outer one";
+  screen.Key(XK_Escape);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(b); }, 3000)) << "Escape closes the inner pop-up";
+  Headless::PumpFor(100);
+  ASSERT_TRUE(IsWindow(a));
+  screen.Key(XK_Escape);
+  EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(a); }, 3000)) << "the outer pop-up has the keyboard again";
+  owner.DestroyWindow();
+}
+
 TEST(PopupDisplay, WindowSizeLimitsReachTheWindowManagerHints) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";

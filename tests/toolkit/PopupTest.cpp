@@ -314,3 +314,21 @@ TEST(PopupWindow, ANewDialogTakesTheActivationFromAnOpenPopup) {
   dialog.DestroyWindow();
   owner.DestroyWindow();
 }
+
+TEST(PopupWindow, PopupOpenedFromAPopupTakesTheInputAndGivesItBack) {
+  toolkit_test::RecordingDialog owner;
+  HWND o = toolkit_test::CreateShown(owner, 300, 200);
+  ButtonPopup outer;
+  HWND a = ShowPopup(outer, o, CRect(200, 200, 300, 280));
+  ButtonPopup inner;
+  HWND b = ShowPopup(inner, a, CRect(300, 200, 400, 280));
+  EXPECT_TRUE(IsWindow(a)) << "opening the inner pop-up leaves the outer one open";
+  Headless::KeyDown(o, VK_ESCAPE);
+  Headless::Pump();
+  EXPECT_FALSE(IsWindow(b)) << "Escape goes to the innermost pop-up";
+  EXPECT_TRUE(IsWindow(a));
+  Headless::KeyDown(o, VK_ESCAPE);
+  Headless::Pump();
+  EXPECT_FALSE(IsWindow(a)) << "then to the outer one";
+  owner.DestroyWindow();
+}

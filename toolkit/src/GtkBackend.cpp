@@ -248,6 +248,9 @@ class GtkNativeWindow : public NativeWindow {
     gtk_window_set_icon(GTK_WINDOW(m_window), pb);
     if (pb) g_object_unref(pb);
   }
+  void RetakeInput() override {
+    if (m_handle->kind == WINDOW_KIND_POPUP && !m_grabbed && gtk_widget_get_visible(m_window)) Grab();
+  }
   void SetInputTransparent() override {
     cairo_region_t* none = cairo_region_create();
     gtk_widget_input_shape_combine_region(m_window, none);
@@ -340,10 +343,11 @@ class GtkNativeWindow : public NativeWindow {
 
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* ev, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
-    // Another client (or another of our windows) took the input: the pop-up lost the focus.
     if (!self->m_grabbed || ev->grab_window == gtk_widget_get_window(self->m_window)) return FALSE;
     self->m_grabbed = false;
-    self->m_handle->InputActivate(false);
+    // A pop-up of this process opened from this one took the input; it is given back when that
+    // one goes. Another client taking it means this pop-up lost the focus.
+    if (!ev->grab_window) self->m_handle->InputActivate(false);
     return TRUE;
   }
 
@@ -430,7 +434,12 @@ class GtkNativeWindow : public NativeWindow {
   }
 
   static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer data) {
-    static_cast<GtkNativeWindow*>(data)->m_handle->InputActivate(ev->in != 0);
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    // Tips and pop-ups have no focus of their own: the keyboard focus GTK lends a pop-up while
+    // it holds the input moves with the grabs. A pop-up loses the activation through a press
+    // outside it or a grab taken by another client (OnGrabBroken).
+    if (self->m_handle->kind != WINDOW_KIND_NORMAL) return FALSE;
+    self->m_handle->InputActivate(ev->in != 0);
     return FALSE;
   }
 

@@ -60,6 +60,7 @@ class HeadlessWindow : public NativeWindow {
   void SetShapeFromAlpha(cairo_surface_t*) override {}
   void SetSizeHints(CSize, CSize) override {}
   void SetInputTransparent() override {}
+  void RetakeInput() override {}
 
  private:
   static gboolean OnIdle(gpointer data) {

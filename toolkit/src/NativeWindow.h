@@ -40,6 +40,8 @@ class NativeWindow {
   // Cuts the window to the pixels of `buffer` whose alpha is not 0 (used without a compositor so
   // that transparent corners of a layered window really are transparent).
   virtual void SetShapeFromAlpha(cairo_surface_t* buffer) = 0;
+  // A pop-up takes the process's input again (after a pop-up opened from it went away).
+  virtual void RetakeInput() = 0;
   // Lets pointer input pass through the window to what is below it.
   virtual void SetInputTransparent() = 0;
   // Size limits of a resizable window (0 = no limit in that direction).

@@ -436,10 +436,20 @@ std::shared_ptr<WindowHandle> WindowHandle::GrabOwner() {
 
 void WindowHandle::UpdateGrab() {
   bool holds = kind == WINDOW_KIND_POPUP && visible && !destroying;
-  std::lock_guard<std::mutex> l(g_grabLock);
-  auto it = std::find(g_grabs.begin(), g_grabs.end(), self);
-  if (holds && it == g_grabs.end()) g_grabs.push_back(self);
-  if (!holds && it != g_grabs.end()) g_grabs.erase(it);
+  bool released = false;
+  {
+    std::lock_guard<std::mutex> l(g_grabLock);
+    auto it = std::find(g_grabs.begin(), g_grabs.end(), self);
+    if (holds && it == g_grabs.end()) g_grabs.push_back(self);
+    if (!holds && it != g_grabs.end()) {
+      g_grabs.erase(it);
+      released = true;
+    }
+  }
+  // The pop-up below (the one this was opened from) takes the input back.
+  if (released) {
+    if (auto below = GrabOwner(); below && below->native) below->native->RetakeInput();
+  }
 }
 
 bool WindowHandle::RedirectToGrab(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
