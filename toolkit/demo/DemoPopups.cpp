@@ -1,6 +1,7 @@
 // DemoPopups: the context menu, balloon, key tips and loading window of the demo gallery.
 #include "DemoPopups.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>

@@ -448,7 +448,7 @@ void WindowHandle::UpdateGrab() {
   }
   // The pop-up below (the one this was opened from) takes the input back.
   if (released) {
-    if (auto below = GrabOwner(); below && below->native) below->native->RetakeInput();
+    if (auto below = GrabOwner(); below && !below->destroying && below->native) below->native->RetakeInput();
   }
 }
 
