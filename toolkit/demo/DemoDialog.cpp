@@ -6,6 +6,7 @@
 #include "DemoButtons.h"
 #include "DemoEdits.h"
 #include "DemoLists.h"
+#include "DemoPopups.h"
 
 namespace LumoDemo {
 
@@ -67,10 +68,12 @@ void DemoDialog::AddGallery() {
   AddButtonsSection(*this, kRegionButtons, kIdButtonsFirst);
   AddListsSection(*this, kRegionLists, kIdListsFirst);
   AddEditsSection(*this, kRegionEdits, kIdEditsFirst);
+  AddPopupsSection(*this, kRegionPopups, kIdPopupsFirst);
 }
 
 LRESULT DemoDialog::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   notifications.push_back({id, code, wParam, lParam});
+  if (m_gallery && OnPopupsMessage(*this, id, code)) return 0;
   if (code == NOTIFY_CLICK && id == kIdOk) DoOK();
   if (code == NOTIFY_CLICK && id == kIdCancel) DoCancel();
   return 0;

@@ -196,14 +196,18 @@ class GtkInPlaceEntry : public NativeEntry {
 class GtkNativeWindow : public NativeWindow {
  public:
   explicit GtkNativeWindow(WindowHandle* handle) : m_handle(handle) {
-    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // Tips and pop-ups are override-redirect windows: the window manager neither places,
+    // decorates nor focuses them.
+    m_window = gtk_window_new(handle->kind == WINDOW_KIND_NORMAL ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP);
     GtkWindow* w = GTK_WINDOW(m_window);
+    if (handle->kind == WINDOW_KIND_POPUP) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_POPUP_MENU);
+    if (handle->kind == WINDOW_KIND_TIP) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_TOOLTIP);
     gtk_window_set_decorated(w, FALSE);
     gtk_widget_set_app_paintable(m_window, TRUE);
     gtk_window_set_title(w, handle->title.c_str());
     gtk_window_set_role(w, handle->className.c_str());
     gtk_window_set_gravity(w, GDK_GRAVITY_STATIC);
-    if (handle->exStyle & WS_EX_TOOLWINDOW) {
+    if (handle->kind == WINDOW_KIND_NORMAL && (handle->exStyle & WS_EX_TOOLWINDOW)) {
       gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
       gtk_window_set_skip_taskbar_hint(w, TRUE);
     }
@@ -235,10 +239,19 @@ class GtkNativeWindow : public NativeWindow {
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
+    g_signal_connect(m_window, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+    if (handle->kind == WINDOW_KIND_NORMAL) {
+      // Every normal window takes files dragged from a file manager.
+      static const GtkTargetEntry kUriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
+      gtk_drag_dest_set(m_window, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_DROP),
+                        &kUriList, 1, GDK_ACTION_COPY);
+      g_signal_connect(m_window, "drag-data-received", G_CALLBACK(OnDragData), this);
+    }
     SetBounds(handle->rect);
   }
 
   ~GtkNativeWindow() override {
+    Ungrab();
     if (m_tip) gtk_widget_destroy(m_tip);
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(m_window);
@@ -248,9 +261,11 @@ class GtkNativeWindow : public NativeWindow {
     gtk_widget_show(m_window);
     if (cmdShow == SW_SHOWMAXIMIZED) gtk_window_maximize(GTK_WINDOW(m_window));
     if (cmdShow == SW_RESTORE) gtk_window_deiconify(GTK_WINDOW(m_window));
+    if (m_handle->kind == WINDOW_KIND_POPUP && !m_grabbed) Grab();
   }
   void Hide() override {
     HideTooltip();
+    Ungrab();
     gtk_widget_hide(m_window);
   }
   void SetBounds(CRect r) override {
@@ -333,6 +348,30 @@ class GtkNativeWindow : public NativeWindow {
     }
     return m_layer;
   }
+  void RetakeInput() override {
+    if (m_handle->kind == WINDOW_KIND_POPUP && !m_grabbed && gtk_widget_get_visible(m_window)) Grab();
+  }
+  void SetInputTransparent() override {
+    cairo_region_t* none = cairo_region_create();
+    gtk_widget_input_shape_combine_region(m_window, none);
+    cairo_region_destroy(none);
+  }
+  void SetSizeHints(CSize minSize, CSize maxSize) override {
+    GdkGeometry geometry{};
+    int mask = 0;
+    if (minSize.cx > 0 || minSize.cy > 0) {
+      geometry.min_width = std::max(1, minSize.cx);
+      geometry.min_height = std::max(1, minSize.cy);
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (maxSize.cx > 0 || maxSize.cy > 0) {
+      geometry.max_width = maxSize.cx > 0 ? maxSize.cx : G_MAXSHORT;
+      geometry.max_height = maxSize.cy > 0 ? maxSize.cy : G_MAXSHORT;
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, mask ? &geometry : nullptr,
+                                  static_cast<GdkWindowHints>(mask));
+  }
   void SetShapeFromAlpha(cairo_surface_t* buffer) override {
     GdkWindow* gw = gtk_widget_get_window(m_window);
     if (!gw || !buffer || !GDK_IS_X11_WINDOW(gw)) return;
@@ -360,6 +399,58 @@ class GtkNativeWindow : public NativeWindow {
   }
 
  private:
+  // Takes the pointer and the keyboard for the pop-up: every event of the seat comes to it, in its
+  // coordinates, so a press outside it is seen (and closes it).
+  bool TryGrab() {
+    GdkWindow* gw = gtk_widget_get_window(m_window);
+    GdkSeat* seat = gw ? gdk_display_get_default_seat(gdk_window_get_display(gw)) : nullptr;
+    m_grabbed = seat && gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL, FALSE, nullptr, nullptr, nullptr, nullptr) ==
+                            GDK_GRAB_SUCCESS;
+    return m_grabbed;
+  }
+  void Grab() {
+    // Another client may hold the pointer for a moment (a press still down): try again shortly.
+    if (TryGrab() || m_grabRetry) return;
+    m_grabTries = 0;
+    m_grabRetry = g_timeout_add(20, &GtkNativeWindow::RetryGrab, this);
+  }
+  static gboolean RetryGrab(gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    if (self->m_grabbed || !gtk_widget_get_visible(self->m_window) || ++self->m_grabTries > 25 || self->TryGrab()) {
+      self->m_grabRetry = 0;
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  void Ungrab() {
+    if (m_grabRetry) {
+      g_source_remove(m_grabRetry);
+      m_grabRetry = 0;
+    }
+    if (!m_grabbed) return;
+    m_grabbed = false;
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(m_window))) gdk_seat_ungrab(seat);
+  }
+
+  static void OnDragData(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                         gpointer self) {
+    const guchar* bytes = data ? gtk_selection_data_get_data(data) : nullptr;
+    int length = data ? gtk_selection_data_get_length(data) : 0;
+    if (!bytes || length <= 0) return;
+    CString text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    static_cast<GtkNativeWindow*>(self)->m_handle->InputDropUris(text, CPoint(x, y));
+  }
+
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* ev, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    if (!self->m_grabbed || ev->grab_window == gtk_widget_get_window(self->m_window)) return FALSE;
+    self->m_grabbed = false;
+    // A pop-up of this process opened from this one took the input; it is given back when that
+    // one goes. Another client taking it means this pop-up lost the focus.
+    if (!ev->grab_window) self->m_handle->InputActivate(false);
+    return TRUE;
+  }
+
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
     GdkRectangle clip;
@@ -452,7 +543,12 @@ class GtkNativeWindow : public NativeWindow {
   }
 
   static gboolean OnFocus(GtkWidget*, GdkEventFocus* ev, gpointer data) {
-    static_cast<GtkNativeWindow*>(data)->m_handle->InputActivate(ev->in != 0);
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    // Tips and pop-ups have no focus of their own: the keyboard focus GTK lends a pop-up while
+    // it holds the input moves with the grabs. A pop-up loses the activation through a press
+    // outside it or a grab taken by another client (OnGrabBroken).
+    if (self->m_handle->kind != WINDOW_KIND_NORMAL) return FALSE;
+    self->m_handle->InputActivate(ev->in != 0);
     return FALSE;
   }
 
@@ -481,6 +577,9 @@ class GtkNativeWindow : public NativeWindow {
   cairo_t* m_cr = nullptr;       // the draw signal's context while painting
   bool m_presented = false;
   bool m_composited = false;
+  bool m_grabbed = false;
+  unsigned m_grabRetry = 0;  // GLib source retrying a refused grab
+  int m_grabTries = 0;
   double m_scrollAccum = 0;
   guint32 m_lastEventTime = GDK_CURRENT_TIME;
 };

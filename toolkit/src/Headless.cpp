@@ -96,6 +96,15 @@ void SystemClose(HWND hwnd) {
   if (auto h = WindowHandle::Lookup(hwnd)) h->InputSystemClose();
 }
 
+bool DropUriList(HWND hwnd, const CString& uriList, int x, int y) {
+  auto h = WindowHandle::Lookup(hwnd);
+  return h && h->InputDropUris(uriList, {x, y});
+}
+
+void Activate(HWND hwnd, bool active) {
+  if (auto h = WindowHandle::Lookup(hwnd)) h->InputActivate(active);
+}
+
 cairo_surface_t* Snapshot(HWND hwnd) {
   auto h = WindowHandle::Lookup(hwnd);
   if (!h) return nullptr;

@@ -58,6 +58,9 @@ class HeadlessWindow : public NativeWindow {
   void GrabFocus() override {}
   void SetIcon(cairo_surface_t*) override {}
   void SetShapeFromAlpha(cairo_surface_t*) override {}
+  void SetSizeHints(CSize, CSize) override {}
+  void SetInputTransparent() override {}
+  void RetakeInput() override {}
 
  private:
   static gboolean OnIdle(gpointer data) {

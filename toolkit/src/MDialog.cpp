@@ -76,6 +76,9 @@ LRESULT MDialog::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       OnKeyDown(static_cast<UINT>(wParam), 1, 0);
       break;
+    case WM_DROPFILES:
+      if (const auto* drop = reinterpret_cast<const DropFiles*>(wParam)) return OnDropFiles(drop->files, drop->point);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_LUMO_CLOSE:
@@ -165,6 +168,7 @@ LRESULT MDialog::OnNcPaint() { return 0; }
 LRESULT MDialog::OnClose() { return 1; }
 LRESULT MDialog::OnDestroy() { return 0; }
 LRESULT MDialog::PostNcDestroy() { return 0; }
+LRESULT MDialog::OnDropFiles(const std::vector<CString>&, CPoint) { return 0; }
 
 const char* MDialog::GetClassNameW() const { return "MDialog"; }
 
@@ -214,6 +218,24 @@ void MDialog::SetMessage(const CString& text, CRect rect, MsgLevel level) {
 }
 
 void MDialog::SetProgress(int percent, const CString& text, CRect rect) { m_pm.SetProgress(percent, text, rect); }
+
+int MDialog::SetAirBladderMsg(const char* text, CPoint point, AIRBLADDER_TYPE type) {
+  if (!m_hWnd) return 0;
+  if (!m_airBladder) {
+    auto balloon = std::make_unique<MAirBladder>();
+    if (!balloon->Create(m_hWnd)) return 0;
+    m_airBladder = std::move(balloon);
+  }
+  return m_airBladder->SetAirBladderMsg(text ? text : "", point, type, AIRBLADDER_MODE_INFO);
+}
+
+MShadow* MDialog::CreateShadow() {
+  if (!m_shadow && m_hWnd) {
+    auto shadow = std::make_unique<MShadow>();
+    if (shadow->Create(&m_pm)) m_shadow = std::move(shadow);
+  }
+  return m_shadow.get();
+}
 
 void MDialog::SetupBackTranslucent() {
   auto h = WindowHandle::Lookup(m_hWnd);

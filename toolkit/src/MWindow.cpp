@@ -90,7 +90,8 @@ HWND MWindow::Create(HWND parent, const char* name, DWORD style, DWORD exStyle, 
   m_hParent = parent;
   if (rect.Width() < 0) rect.right = rect.left;
   if (rect.Height() < 0) rect.bottom = rect.top;
-  auto h = WindowHandle::Create(this, parent, GetWindowClassName(), name ? name : "", style, exStyle, rect);
+  auto h =
+      WindowHandle::Create(this, parent, GetWindowClassName(), name ? name : "", style, exStyle, rect, m_windowKind);
   if (!h) return nullptr;
   m_hWnd = h->self;
   Manager::AddWnd(this);
@@ -368,6 +369,13 @@ int ShowWindow(HWND hwnd, int cmdShow) {
       h.iconic = false;
       h.visible = true;
       if (h.native) h.native->Show(cmdShow);
+    }
+    h.UpdateGrab();
+    if (!wasVisible && h.visible && h.kind == WINDOW_KIND_NORMAL) {
+      // A window that appears (a dialog opened from a pop-up) takes the activation: the pop-up
+      // holding the input loses it, as it would to a click elsewhere, instead of keeping the new
+      // window from ever getting input.
+      if (auto grab = WindowHandle::GrabOwner()) grab->InputActivate(false);
     }
     if (wasVisible != h.visible) {
       h.Call(WM_SHOWWINDOW, h.visible ? 1 : 0, 0);

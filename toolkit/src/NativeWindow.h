@@ -76,6 +76,12 @@ class NativeWindow {
   virtual std::unique_ptr<TextEditor> CreateTextEditor(bool /*multiLine*/, TextEditor::Events /*events*/) {
     return nullptr;
   }
+  // A pop-up takes the process's input again (after a pop-up opened from it went away).
+  virtual void RetakeInput() = 0;
+  // Lets pointer input pass through the window to what is below it.
+  virtual void SetInputTransparent() = 0;
+  // Size limits of a resizable window (0 = no limit in that direction).
+  virtual void SetSizeHints(CSize minSize, CSize maxSize) = 0;
 };
 
 // Creates the native side of a window for the current backend.

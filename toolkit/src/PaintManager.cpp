@@ -19,6 +19,7 @@
 #include "WindowHandle.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/MRender.h"
+#include "lumoui/MShadow.h"
 #include "lumoui/MWindow.h"
 #include "lumoui/Manager.h"
 
@@ -58,6 +59,7 @@ void PaintManager::Init(HWND hwnd, MWindow* window) {
 
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_destroyed) return 0;
+  if (m_shadow && (msg == WM_MOVE || msg == WM_SIZE || msg == WM_SHOWWINDOW)) m_shadow->Follow();
   {
     std::lock_guard<std::recursive_mutex> l(m_controlsLock);
     for (MControl* c : m_controls) {
@@ -229,6 +231,43 @@ int PaintManager::LoadBKImage(UINT resourceId, const CString& type) {
   return 1;
 }
 
+void PaintManager::SetWindowMaxSize(int w, int h) {
+  m_maxSize = {w, h};
+  if (auto hd = WindowHandle::Lookup(m_hwnd); hd && hd->native) hd->native->SetSizeHints(m_minSize, m_maxSize);
+}
+
+void PaintManager::SetWindowMixSize(int w, int h) {
+  m_minSize = {w, h};
+  if (auto hd = WindowHandle::Lookup(m_hwnd); hd && hd->native) hd->native->SetSizeHints(m_minSize, m_maxSize);
+}
+
+void PaintManager::ApplyColorKey(cairo_surface_t* target, CRect update) {
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  int stride = cairo_image_surface_get_stride(target);
+  CRect all(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  CRect r;
+  if (!data || !r.IntersectRect(update, all)) return;
+  const Color key = Color::FromCOLORREF(m_colorKey);
+  // Opaque pixels only (a layered window's own background has alpha 254); their colour is
+  // compared un-premultiplied, within rounding.
+  auto near = [](uint32_t premultiplied, uint32_t alpha, int want) {
+    int v = static_cast<int>((premultiplied * 255 + alpha / 2) / alpha);
+    return std::abs(v - want) <= 1;
+  };
+  for (int y = r.top; y < r.bottom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = r.left; x < r.right; ++x) {
+      uint32_t px = row[x], a = px >> 24;
+      if (a >= 254 && near((px >> 16) & 0xFF, a, key.GetR()) && near((px >> 8) & 0xFF, a, key.GetG()) &&
+          near(px & 0xFF, a, key.GetB())) {
+        row[x] = 0;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(target);
+}
+
 void PaintManager::SetBackMode(enumBackMode mode, int corner) {
   m_backMode = mode;
   m_backCorner = corner;
@@ -336,6 +375,7 @@ void PaintManager::Render(cairo_surface_t* target, CRect update) {
   m_caret->Draw(cr);
   if (m_overlay->IsVisible()) m_overlay->Draw(cr, FindTempFont(nullptr));
   m_lastDrawCount = m_drawCount;
+  if (m_colorKey != 0xFFFFFFFF) ApplyColorKey(target, update);
 }
 
 // Input.

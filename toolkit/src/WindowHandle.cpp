@@ -21,6 +21,10 @@ std::mutex g_registryLock;
 std::map<uintptr_t, std::shared_ptr<WindowHandle>> g_windows;  // guarded by g_registryLock
 std::atomic<uintptr_t> g_nextToken{1};
 
+// Shown pop-ups, oldest first: the last one takes the process's pointer and key input.
+std::mutex g_grabLock;
+std::vector<HWND> g_grabs;  // guarded by g_grabLock
+
 // A message sent from another thread waits on this until the window thread answered.
 struct SyncCall {
   std::mutex lock;
@@ -225,7 +229,8 @@ WindowHandle::~WindowHandle() {
 }
 
 std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, const CString& className,
-                                                   const CString& title, DWORD style, DWORD exStyle, CRect rect) {
+                                                   const CString& title, DWORD style, DWORD exStyle, CRect rect,
+                                                   WindowKind kind) {
   EnsurePump();
   auto h = std::make_shared<WindowHandle>();
   h->self = reinterpret_cast<HWND>(g_nextToken.fetch_add(1));
@@ -235,6 +240,7 @@ std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, 
   h->title = title;
   h->style = style;
   h->exStyle = exStyle;
+  h->kind = kind;
   h->rect = rect;
   h->enabled = (style & WS_DISABLED) == 0;
   h->thread = std::this_thread::get_id();
@@ -283,6 +289,7 @@ void WindowHandle::Destroy() {
   Call(WM_DESTROY, 0, 0);
   if (native) native->Hide();
   visible = false;
+  UpdateGrab();
   {
     std::lock_guard<std::mutex> l(m_timerLock);
     for (auto& [id, source] : m_timers) g_source_remove(source);
@@ -418,8 +425,55 @@ void WindowHandle::DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam) {
   Call(msg, wParam, lParam);
 }
 
+std::shared_ptr<WindowHandle> WindowHandle::GrabOwner() {
+  HWND top = nullptr;
+  {
+    std::lock_guard<std::mutex> l(g_grabLock);
+    if (!g_grabs.empty()) top = g_grabs.back();
+  }
+  return Lookup(top);
+}
+
+void WindowHandle::UpdateGrab() {
+  bool holds = kind == WINDOW_KIND_POPUP && visible && !destroying;
+  bool released = false;
+  {
+    std::lock_guard<std::mutex> l(g_grabLock);
+    auto it = std::find(g_grabs.begin(), g_grabs.end(), self);
+    if (holds && it == g_grabs.end()) g_grabs.push_back(self);
+    if (!holds && it != g_grabs.end()) {
+      g_grabs.erase(it);
+      released = true;
+    }
+  }
+  // The pop-up below (the one this was opened from) takes the input back.
+  if (released) {
+    if (auto below = GrabOwner(); below && !below->destroying && below->native) below->native->RetakeInput();
+  }
+}
+
+bool WindowHandle::RedirectToGrab(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
+  auto grab = GrabOwner();
+  if (!grab || grab.get() == this) return false;
+  // The pop-up sees the event where it happened on the screen, in its own coordinates; a leave
+  // of another window means nothing to it.
+  if (kind != MouseEvent::Leave) {
+    CPoint at(client.x + rect.left - grab->rect.left, client.y + rect.top - grab->rect.top);
+    grab->InputMouse(kind, button, at, keyState, timeMs);
+  }
+  return true;
+}
+
 void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs) {
+  if (RedirectToGrab(kind, button, client, keyState, timeMs)) return;
   if (timeMs == 0) timeMs = NowMs();
+  if (this->kind == WINDOW_KIND_POPUP && kind == MouseEvent::Press &&
+      !CRect(0, 0, rect.Width(), rect.Height()).PtInRect(client)) {
+    // A press elsewhere while a pop-up holds the input takes the activation from it; the press
+    // itself goes nowhere.
+    InputActivate(false);
+    return;
+  }
   const ButtonMessages* messages = MessagesOfButton(button);
   UINT state = keyState;
   if (messages && kind == MouseEvent::Press) state |= messages->stateBit;
@@ -479,6 +533,11 @@ void WindowHandle::InputMouse(MouseEvent kind, int button, CPoint client, UINT k
 }
 
 void WindowHandle::InputWheel(int delta, CPoint client, UINT keyState) {
+  if (auto grab = GrabOwner(); grab && grab.get() != this) {
+    grab->InputWheel(delta, CPoint(client.x + rect.left - grab->rect.left, client.y + rect.top - grab->rect.top),
+                     keyState);
+    return;
+  }
   SetInputKeyState(keyState);
   WPARAM flags = 0;
   if (keyState & KS_SHIFT) flags |= MK_SHIFT;
@@ -489,6 +548,10 @@ void WindowHandle::InputWheel(int delta, CPoint client, UINT keyState) {
 }
 
 void WindowHandle::InputKey(bool down, UINT vk, uint32_t unicode, UINT keyState) {
+  if (auto grab = GrabOwner(); grab && grab.get() != this) {
+    grab->InputKey(down, vk, unicode, keyState);
+    return;
+  }
   SetInputKeyState(keyState);
   bool alt = (keyState & KS_ALT) != 0;
   UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
@@ -511,6 +574,38 @@ void WindowHandle::InputMoved(CRect screenRect) {
   rect = screenRect;
   if (moved) Call(WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
   if (resized) Call(WM_SIZE, 0, MAKELPARAM(rect.Width(), rect.Height()));
+}
+
+std::vector<CString> LocalPathsOfUriList(const CString& uriList) {
+  std::vector<CString> paths;
+  size_t start = 0;
+  while (start <= uriList.size()) {
+    size_t end = uriList.find('\n', start);
+    if (end == CString::npos) end = uriList.size();
+    CString line = uriList.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == CString::npos || line[first] == '#') continue;
+    line.erase(0, first);
+    if (line.find('\0') != CString::npos) continue;
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(line.c_str(), &host, nullptr);  // null unless a file: URI
+    // A file on another host is not a file here.
+    bool local = !host || !*host || g_ascii_strcasecmp(host, "localhost") == 0;
+    if (path && *path && local) paths.emplace_back(path);
+    g_free(path);
+    g_free(host);
+  }
+  return paths;
+}
+
+bool WindowHandle::InputDropUris(const CString& uriList, CPoint client) {
+  if (destroying || !enabled) return false;
+  DropFiles drop{LocalPathsOfUriList(uriList), client};
+  if (drop.files.empty()) return false;
+  Call(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+  return true;
 }
 
 void WindowHandle::InputSystemClose() {

@@ -35,7 +35,8 @@ class WindowHandle {
 
   // Creates and registers a window. Window thread.
   static std::shared_ptr<WindowHandle> Create(MWindow* object, HWND owner, const CString& className,
-                                              const CString& title, DWORD style, DWORD exStyle, CRect rect);
+                                              const CString& title, DWORD style, DWORD exStyle, CRect rect,
+                                              WindowKind kind = WINDOW_KIND_NORMAL);
   // The live record of a handle, or null. Any thread.
   static std::shared_ptr<WindowHandle> Lookup(HWND hwnd);
   // Live handles of a class and title (null: any), oldest first. Any thread.
@@ -68,6 +69,14 @@ class WindowHandle {
   void InputActivate(bool active);
   void InputMoved(CRect screenRect);
   void InputSystemClose();
+  // A text/uri-list dropped at a client point: the local files in it reach the window as
+  // WM_DROPFILES; a list without local files delivers nothing. Returns whether it delivered.
+  bool InputDropUris(const CString& uriList, CPoint client);
+
+  // The pop-up that takes the process's input while shown (the last one shown), or null.
+  static std::shared_ptr<WindowHandle> GrabOwner();
+  // A shown pop-up takes the input; a hidden or destroyed one gives it back. Window thread.
+  void UpdateGrab();
 
   // Timers of the window (WM_TIMER on the window thread).
   bool SetTimer(UINT id, UINT elapseMs);
@@ -82,6 +91,7 @@ class WindowHandle {
   static CString TitleOf(const WindowHandle& h);
   DWORD style = 0;
   DWORD exStyle = 0;
+  WindowKind kind = WINDOW_KIND_NORMAL;
   CRect rect;  // screen
   // Read from any thread.
   std::atomic<bool> visible{false};
@@ -119,8 +129,13 @@ class WindowHandle {
   CPoint m_lastPressPoint;
   bool m_lastWasDouble = false;
   void DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Hands input meant for another window to the pop-up holding the grab; true when it did.
+  bool RedirectToGrab(MouseEvent kind, int button, CPoint client, UINT keyState, uint32_t timeMs);
 };
 
+// The local paths of the file: URIs of a text/uri-list (comments, blank lines, other schemes
+// and malformed URIs are skipped), in their order.
+std::vector<CString> LocalPathsOfUriList(const CString& uriList);
 // Milliseconds of the monotonic clock, as event times.
 uint32_t NowMs();
 // Modal loop stack shared with Manager::PostQuitMessage.

@@ -41,6 +41,11 @@ void KeyUp(HWND hwnd, UINT vk, UINT modifiers = 0);
 void TypeText(HWND hwnd, const char* utf8);
 // Asks the window to close as the window system's close button does.
 void SystemClose(HWND hwnd);
+// Drops a text/uri-list on the window at a client point, as a file manager's drag does. Returns
+// whether local files in it reached the window.
+bool DropUriList(HWND hwnd, const CString& uriList, int x, int y);
+// The window gains or loses the activation (the keyboard focus), as when another window is picked.
+void Activate(HWND hwnd, bool active);
 
 // Paints what is invalid now and returns the window's picture (client size, ARGB32, owned by
 // the window; valid until the next paint). Null for a dead handle.

@@ -1,7 +1,11 @@
 // MDialog: the borderless skinned top-level window from which every window of the program derives.
 #pragma once
 
+#include <memory>
+
+#include "lumoui/MAirBladder.h"
 #include "lumoui/MObject.h"
+#include "lumoui/MShadow.h"
 #include "lumoui/MWindow.h"
 #include "lumoui/PaintManager.h"
 
@@ -54,6 +58,8 @@ class MDialog : public MWindow, public MObject {
   virtual LRESULT OnClose();
   virtual LRESULT OnDestroy();
   virtual LRESULT PostNcDestroy();
+  // Files dropped on the window (local paths, never empty) at a client point; 0 by default.
+  virtual LRESULT OnDropFiles(const std::vector<CString>& files, CPoint point);
 
   // MObject table.
   const char* GetClassNameW() const override;
@@ -94,6 +100,14 @@ class MDialog : public MWindow, public MObject {
   void SetWindowAlpha(int alpha) { m_windowAlpha = alpha; }
   void SetMessageOffset(int dy) { m_messageOffset = dy; }
 
+  // A balloon tip by `point` (screen), made on first use and owned by the dialog; empty text hides
+  // it. Returns what MAirBladder::SetAirBladderMsg returns (0 before the window exists).
+  int SetAirBladderMsg(const char* text, CPoint point, AIRBLADDER_TYPE type);
+  MAirBladder* GetAirBladder() { return m_airBladder.get(); }
+  // The dialog's drop shadow, made (hidden) on first use; null before the window exists.
+  MShadow* CreateShadow();
+  MShadow* GetShadow() { return m_shadow.get(); }
+
   PaintManager& GetPaintManager() { return m_pm; }
   CRect GetClientRectCached() const { return m_clientRect; }
 
@@ -104,6 +118,8 @@ class MDialog : public MWindow, public MObject {
   int m_windowAlpha = 255;
   int m_messageOffset = 0;
   UINT m_tooltipCtrlId = 0;
+  std::unique_ptr<MAirBladder> m_airBladder;
+  std::unique_ptr<MShadow> m_shadow;
 };
 
 }  // namespace LumoUI

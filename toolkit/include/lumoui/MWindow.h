@@ -1,12 +1,26 @@
 // MWindow: a thin wrapper of one toolkit top-level window and its message procedure.
 #pragma once
 
+#include <vector>
+
 #include "lumoui/Messages.h"
 #include "lumoui/Types.h"
 
 namespace LumoUI {
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// What WM_DROPFILES carries: local paths of the dropped files, in the order dragged, and the
+// client point of the drop.
+struct DropFiles {
+  std::vector<CString> files;
+  CPoint point;
+};
+
+// How the window system shows a window. A tip is a topmost window that never takes the focus
+// (balloons, key tips, shadows). A pop-up is a topmost window that, while shown, takes every
+// pointer and key event of the process (menus, drop-downs): a press outside it deactivates it.
+enum WindowKind : int { WINDOW_KIND_NORMAL = 0, WINDOW_KIND_TIP = 1, WINDOW_KIND_POPUP = 2 };
 
 // The default handling of a message no one else handled: WM_CLOSE destroys the window,
 // WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, WM_NCLBUTTONDOWN HTCAPTION starts a window move.
@@ -86,6 +100,8 @@ class MWindow {
   HWND m_hParent = nullptr;
   HWND m_hWnd = nullptr;
   WNDPROC m_fallbackProc = &DefWindowProcW;
+  // Set by a subclass before Create; read once when the window is made.
+  WindowKind m_windowKind = WINDOW_KIND_NORMAL;
 };
 
 // SetWindowPos flags.

@@ -55,6 +55,8 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSELAST = 0x020A;
 constexpr UINT WM_DEVICECHANGE = 0x0219;
+// Files dropped on the window; wParam points to a DropFiles record valid during the call.
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;

@@ -16,6 +16,7 @@
 namespace LumoUI {
 
 class MWindow;
+class MShadow;
 class AnimationTicks;
 class Caret;
 class ControlTimers;
@@ -78,8 +79,17 @@ class PaintManager : public RKTimer {
   void SetBackColor(COLORREF fill, COLORREF border);
   void SetCaptionRect(CRect rect) { m_captionRect = rect; }
   CRect GetCaptionRect() const { return m_captionRect; }
-  void SetWindowMaxSize(int w, int h) { m_maxSize = {w, h}; }
-  void SetWindowMixSize(int w, int h) { m_minSize = {w, h}; }
+  // Limits of the window size the user can drag to (0 = unlimited); told to the window system.
+  void SetWindowMaxSize(int w, int h);
+  void SetWindowMixSize(int w, int h);
+  CSize GetWindowMaxSize() const { return m_maxSize; }
+  CSize GetWindowMinSize() const { return m_minSize; }
+  // Opaque pixels of exactly this COLORREF become fully transparent when painted (0xFFFFFFFF =
+  // none). Only a layered window shows them as holes.
+  void SetColorKey(COLORREF colour) {
+    m_colorKey = colour;
+    m_shapeDirty = true;
+  }
   int LoadBKImage(const CString& file);
   int LoadBKImage(UINT resourceId, const CString& type);
   void SetBackMode(enumBackMode mode, int corner);
@@ -172,6 +182,10 @@ class PaintManager : public RKTimer {
   void SetProgress(int percent, const CString& text, CRect rect);
   int GetOverlayAlpha() const;
 
+  // The shadow that follows this window (null: none); not owned. Cleared when it is destroyed.
+  void SetShadow(MShadow* shadow) { m_shadow = shadow; }
+  MShadow* GetShadow() const { return m_shadow; }
+
   // Renders `update` of the window into `target` (an ARGB32 surface of the client size).
   void Render(cairo_surface_t* target, CRect update);
   // Paint statistics (window thread): number of Draw calls made by the last paint.
@@ -252,6 +266,9 @@ class PaintManager : public RKTimer {
   int m_lastDrawCount = 0;
   int m_drawCount = 0;
   int m_cursor = 0;
+  COLORREF m_colorKey = 0xFFFFFFFF;
+  MShadow* m_shadow = nullptr;
+  void ApplyColorKey(cairo_surface_t* target, CRect update);
 };
 
 }  // namespace LumoUI
