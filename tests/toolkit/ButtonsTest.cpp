@@ -345,7 +345,7 @@ TEST_F(ButtonsTest, HoverRaisesTheTipOfImageAndHelpButtons) {
   ASSERT_NE(image, nullptr);
   ASSERT_NE(silent, nullptr);
   ASSERT_NE(help, nullptr);
-  image->SetAlrBladderMode(AIRBLADDER_LEFT);
+  image->SetAlrBladderMode(AIRBLADDER_MODE_LEFT);
   PaintManager& pm = dlg.GetPaintManager();
   struct Case {
     const char* name;

@@ -233,11 +233,15 @@ TEST_F(KeyboardCtrlTest, TipsShowTheKeysTextsOrItsDescriptionAndTheTitle) {
   Headless::MouseMove(hwnd, At(61, 21).x, At(61, 21).y);
   EXPECT_EQ(ctrl->GetTipLines(), (std::vector<CString>{"Key B", "Macro", "Run: build"}));
   EXPECT_EQ(ctrl->GetTipAnchor(), CPoint(At(60, 0).x, At(60, 0).y));
+  ASSERT_NE(ctrl->GetTipWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(ctrl->GetTipWindow()->GetSafeHwnd()));
+  EXPECT_EQ(ctrl->GetTipWindow()->GetLine(2), "Run: build");
   Headless::MouseMove(hwnd, At(130, 80).x, At(130, 80).y);
   Headless::MouseMove(hwnd, At(131, 80).x, At(131, 80).y);
   EXPECT_EQ(ctrl->GetTipLines(), (std::vector<CString>{"Key C", "K7", "Key C"}));
   Headless::MouseMove(hwnd, At(90, 50).x, At(90, 50).y);
   EXPECT_TRUE(ctrl->GetTipLines().empty());
+  EXPECT_FALSE(IsWindowVisible(ctrl->GetTipWindow()->GetSafeHwnd()));
   ctrl->ResetTipKey();
   EXPECT_TRUE(ctrl->GetKeyItems()[1]->tip1.empty());
 }

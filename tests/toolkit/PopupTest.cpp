@@ -127,10 +127,10 @@ TEST(AirBladder, IdenticalMessageKeepsTheHideTimerAChangedOneRestartsIt) {
     MAirBladder balloon;
     ASSERT_EQ(balloon.Create(o), 1);
     balloon.SetHideDelay(800);
-    EXPECT_EQ(balloon.SetAirBladderMsg("Saved", CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_INFO), 1);
+    EXPECT_EQ(balloon.SetAirBladderMsg("Saved", CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_NONE), 1);
     EXPECT_TRUE(balloon.IsWindowVisible());
     Headless::PumpFor(400);
-    EXPECT_EQ(balloon.SetAirBladderMsg(c.secondText, CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_INFO),
+    EXPECT_EQ(balloon.SetAirBladderMsg(c.secondText, CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_NONE),
               c.restarted ? 1 : 0)
         << c.name;
     // 400 + 550 ms: past the first timer's end (800), before a restarted one's (1200).
@@ -138,7 +138,7 @@ TEST(AirBladder, IdenticalMessageKeepsTheHideTimerAChangedOneRestartsIt) {
     EXPECT_EQ(balloon.IsWindowVisible() != 0, c.restarted) << c.name;
     Headless::PumpUntil([&] { return !balloon.IsWindowVisible(); }, 2000);
     EXPECT_FALSE(balloon.IsWindowVisible()) << c.name << ": the balloon hides itself";
-    EXPECT_EQ(balloon.SetAirBladderMsg(c.secondText, CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_INFO), 1)
+    EXPECT_EQ(balloon.SetAirBladderMsg(c.secondText, CPoint(100, 100), AIRBLADDER_LEFT, AIRBLADDER_MODE_NONE), 1)
         << c.name << ": once hidden, the same message shows again";
     EXPECT_TRUE(balloon.IsWindowVisible()) << c.name;
   }
@@ -159,7 +159,7 @@ TEST(AirBladder, StaysWithoutTimerCountsLinesAndSitsByItsPoint) {
     ASSERT_EQ(balloon.Create(nullptr), 1);
     balloon.SetHideDelay(50);
     const CPoint pt(500, 400);
-    balloon.SetAirBladderMsg(c.text, pt, c.type, AIRBLADDER_MODE_INFO);
+    balloon.SetAirBladderMsg(c.text, pt, c.type, AIRBLADDER_MODE_NONE);
     EXPECT_EQ(balloon.GetLineCount(), c.lines) << c.text;
     CRect r;
     balloon.GetWindowRect(&r);

@@ -25,7 +25,7 @@ void AddButtonsSection(DemoDialog& dlg, CRect region, UINT firstId) {
   if (auto* b = static_cast<CImageButton*>(create("CImageButton", at(112, 30, 40, 32), "Image button"))) {
     b->SetImage("btn_demo.png", 4);
     b->SetIconImage("icon/dot.png", 1);
-    b->SetAlrBladderMode(AIRBLADDER_RIGHT);
+    b->SetAlrBladderMode(AIRBLADDER_MODE_RIGHT);
   }
   if (auto* b = static_cast<CTextButton*>(create("CTextButton", at(164, 30, 100, 32), "Text button"))) b->SetTabStop(1);
   if (auto* b = static_cast<CIconButton*>(create("CIconButton", at(276, 26, 44, 40), ""))) {

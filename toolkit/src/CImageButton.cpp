@@ -39,8 +39,8 @@ void CImageButton::ShowBalloon(bool show) {
   m_balloonShown = show;
   if (show) {
     // The window's tip shows the title beside the button's vertical centre.
-    CRect anchor(m_balloonMode == AIRBLADDER_LEFT ? m_rect.left : m_rect.right, m_rect.CenterPoint().y,
-                 m_balloonMode == AIRBLADDER_LEFT ? m_rect.left : m_rect.right, m_rect.CenterPoint().y);
+    CRect anchor(m_balloonMode == AIRBLADDER_MODE_LEFT ? m_rect.left : m_rect.right, m_rect.CenterPoint().y,
+                 m_balloonMode == AIRBLADDER_MODE_LEFT ? m_rect.left : m_rect.right, m_rect.CenterPoint().y);
     m_manager->SetTooltip(GetControlTitle(), anchor);
     m_manager->SetTooltipOwner(m_id);
   } else if (m_manager->GetTooltipOwner() == m_id) {
@@ -50,7 +50,7 @@ void CImageButton::ShowBalloon(bool show) {
 
 int CImageButton::OnControlMouseMove(UINT flags, CPoint point) {
   int result = MButton::OnControlMouseMove(flags, point);
-  if (m_balloonMode != AIRBLADDER_NONE && !GetControlTitle().empty()) ShowBalloon(m_state == 1);
+  if (m_balloonMode != AIRBLADDER_MODE_NONE && !GetControlTitle().empty()) ShowBalloon(m_state == 1);
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lumoui/CKeyboardTips.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/Manager.h"
 #include "lumoui/Notify.h"
@@ -58,7 +59,10 @@ int TicksPerLightFrame(int speed) {
 KeyboardCtrl::KeyboardCtrl(int visible) : MPanel(visible) { SetEnableScroll(0); }
 
 KeyboardCtrl::~KeyboardCtrl() {
-  SetTips(nullptr, {}, false);
+  if (m_tips) {
+    m_tips->DestroyWindow();
+    delete m_tips;
+  }
   ClearItem();
 }
 
@@ -499,10 +503,23 @@ int KeyboardCtrl::OnControlRButtonUp(UINT, CPoint point) {
 void KeyboardCtrl::SetTips(KEY_INFO* key, CRect keyRect, bool show) {
   if (!show || !key) {
     m_tipLines.clear();
+    if (m_tips) m_tips->HideTips();
     return;
   }
   m_tipLines = KeyTipLines(*key, GetControlTitle());
   m_tipAnchor = CPoint((keyRect.left + keyRect.right) / 2, keyRect.top);
+  // The tip window is made the first time a key is hovered with tips on.
+  if (!m_tips && m_manager) {
+    auto tips = std::make_unique<CKeyboardTips>();
+    if (tips->Create(m_manager->GetPaintWnd())) {
+      tips->LoadBKImage("img_tip_bk.png");
+      m_tips = tips.release();
+    }
+  }
+  if (!m_tips || !m_manager) return;
+  CPoint screen = m_tipAnchor;
+  if (MWindow* window = GetWindowObject(m_manager->GetPaintWnd())) window->ClientToScreen(&screen);
+  m_tips->ShowTips(m_tipLines[0], m_tipLines[1], m_tipLines[2], screen);
 }
 
 }  // namespace LumoUI

@@ -226,7 +226,7 @@ int MDialog::SetAirBladderMsg(const char* text, CPoint point, AIRBLADDER_TYPE ty
     if (!balloon->Create(m_hWnd)) return 0;
     m_airBladder = std::move(balloon);
   }
-  return m_airBladder->SetAirBladderMsg(text ? text : "", point, type, AIRBLADDER_MODE_INFO);
+  return m_airBladder->SetAirBladderMsg(text ? text : "", point, type, AIRBLADDER_MODE_NONE);
 }
 
 MShadow* MDialog::CreateShadow() {

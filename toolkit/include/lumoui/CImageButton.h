@@ -1,12 +1,10 @@
 // CImageButton: a push button drawn from unscaled state frames with a centred icon and a balloon tip.
 #pragma once
 
+#include "lumoui/MAirBladder.h"
 #include "lumoui/MButton.h"
 
 namespace LumoUI {
-
-// Where the balloon tip of an image button appears: none, to the right or to the left.
-enum AIRBLADDER_MODE { AIRBLADDER_NONE = 0, AIRBLADDER_RIGHT = 1, AIRBLADDER_LEFT = 2 };
 
 class CImageButton : public MButton {
  public:
@@ -27,7 +25,7 @@ class CImageButton : public MButton {
   void RenderStates(cairo_t* cr, int frameW, int frameH) override;
   void ShowBalloon(bool show);
 
-  AIRBLADDER_MODE m_balloonMode = AIRBLADDER_NONE;
+  AIRBLADDER_MODE m_balloonMode = AIRBLADDER_MODE_NONE;
   const ImgResInfo* m_icon = nullptr;  // owned by the manager's image cache
   bool m_balloonShown = false;
 };

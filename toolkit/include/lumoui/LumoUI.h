@@ -1,6 +1,7 @@
 // LumoUI, the skinned widget toolkit: the one header the program includes.
 #pragma once
 
+#include "lumoui/BatteryCtrl.h"
 #include "lumoui/CArea.h"
 #include "lumoui/CCheckButton.h"
 #include "lumoui/CColorButton.h"
@@ -9,6 +10,7 @@
 #include "lumoui/CColorSelect.h"
 #include "lumoui/CComboBoxList.h"
 #include "lumoui/CComboBoxWnd.h"
+#include "lumoui/CDeviceCtrl.h"
 #include "lumoui/CEditWindow.h"
 #include "lumoui/CGifPicture.h"
 #include "lumoui/CHelpButton.h"
@@ -29,7 +31,11 @@
 #include "lumoui/CirclePalette.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/DListBox.h"
+#include "lumoui/DPIControl.h"
+#include "lumoui/DownloadButton.h"
 #include "lumoui/ImgResInfo.h"
+#include "lumoui/KeyFuncControl.h"
+#include "lumoui/KeyboardCtrl.h"
 #include "lumoui/LoadingWnd.h"
 #include "lumoui/MAirBladder.h"
 #include "lumoui/MButton.h"
@@ -42,6 +48,7 @@
 #include "lumoui/MEditEx.h"
 #include "lumoui/MImage.h"
 #include "lumoui/MImageList.h"
+#include "lumoui/MLevelCtrl.h"
 #include "lumoui/MListBox.h"
 #include "lumoui/MObject.h"
 #include "lumoui/MPalette.h"
@@ -68,3 +75,4 @@
 #include "lumoui/PaintManager.h"
 #include "lumoui/RKTimer.h"
 #include "lumoui/Types.h"
+#include "lumoui/UpgradeButton.h"

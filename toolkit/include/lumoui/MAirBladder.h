@@ -19,8 +19,9 @@ enum AIRBLADDER_TYPE : int {
   AIRBLADDER_ABOVE = 3,
   AIRBLADDER_STAY = 4,
 };
-// What the balloon tells (stored; drawn alike).
-enum AIRBLADDER_MODE : int { AIRBLADDER_MODE_INFO = 0, AIRBLADDER_MODE_WARNING = 1 };
+// The side a button's balloon goes to: none, right of the button or left of it. The balloon
+// window stores the mode it was given and draws alike for every mode.
+enum AIRBLADDER_MODE : int { AIRBLADDER_MODE_NONE = 0, AIRBLADDER_MODE_RIGHT = 1, AIRBLADDER_MODE_LEFT = 2 };
 
 // A topmost window that never takes the focus. It hides itself after the hide delay (5 s) unless
 // its type is AIRBLADDER_STAY. Window thread only.
@@ -58,7 +59,7 @@ class MAirBladder : public MWindow {
   CString m_text;
   CPoint m_point{-1, -1};
   AIRBLADDER_TYPE m_type = AIRBLADDER_LEFT;
-  AIRBLADDER_MODE m_mode = AIRBLADDER_MODE_INFO;
+  AIRBLADDER_MODE m_mode = AIRBLADDER_MODE_NONE;
   bool m_shown = false;
   std::unique_ptr<MImage> m_back;
   std::unique_ptr<MImage> m_arrowLeft;
