@@ -1,5 +1,5 @@
-// First frame of a 1280 x 720 dialog with 200 buttons on the X server, counted from the start of
-// the demo process, and the demo's resident memory at that moment.
+// First frame on the X server of a 1280 x 720 dialog with 200 buttons and of the gallery of every
+// control, counted from the start of the demo process, and the demo's resident memory at that moment.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,31 +23,26 @@ std::string DemoPath() {
   return self.substr(0, self.rfind('/')) + "/../bin/LumoDemo";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::printf("DISPLAY is not set: start Xvfb and set DISPLAY\n");
-    return 1;
-  }
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  std::string demo = DemoPath();
+// Starts the demo `runs` times with `options` and prints the first-frame times and the largest
+// resident memory. Returns false when the demo fails.
+bool Measure(const std::string& demo, const std::vector<const char*>& options, const char* what, int runs) {
   std::vector<double> times;
   long rss = 0;
   for (int i = 0; i < runs; ++i) {
     int out[2];
-    if (pipe(out) != 0) return 1;
+    if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    char* args[] = {const_cast<char*>(demo.c_str()), const_cast<char*>("--first-frame"), const_cast<char*>("--grid"),
-                    const_cast<char*>("200"), nullptr};
+    std::vector<char*> args{const_cast<char*>(demo.c_str()), const_cast<char*>("--first-frame")};
+    for (const char* o : options) args.push_back(const_cast<char*>(o));
+    args.push_back(nullptr);
     pid_t pid;
     auto t0 = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, demo.c_str(), &fa, nullptr, args, environ) != 0) {
+    if (posix_spawn(&pid, demo.c_str(), &fa, nullptr, args.data(), environ) != 0) {
       std::printf("cannot start %s\n", demo.c_str());
-      return 1;
+      return false;
     }
     close(out[1]);
     std::string line;
@@ -60,7 +55,7 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_destroy(&fa);
     if (line.rfind("FIRST_FRAME ", 0) != 0) {
       std::printf("demo did not report a frame: '%s'\n", line.c_str());
-      return 1;
+      return false;
     }
     rss = std::max(rss, std::atol(line.c_str() + 12));
     times.push_back(ms);
@@ -72,9 +67,22 @@ int main(int argc, char** argv) {
     worst = std::max(worst, t);
   }
   std::printf(
-      "first frame of a 1280x720 dialog with 200 buttons, from process start: mean %.1f ms, best %.1f, worst %.1f (%d "
-      "runs)\n",
-      sum / times.size(), best, worst, runs);
-  std::printf("resident memory of the demo at its first frame: %.1f MB (largest of the runs)\n", rss / 1024.0);
+      "first frame of %s, from process start: mean %.1f ms, best %.1f, worst %.1f (%d runs); resident memory "
+      "at the first frame %.1f MB (largest)\n",
+      what, sum / times.size(), best, worst, runs, rss / 1024.0);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("DISPLAY")) {
+    std::printf("DISPLAY is not set: start Xvfb and set DISPLAY\n");
+    return 1;
+  }
+  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  std::string demo = DemoPath();
+  if (!Measure(demo, {"--grid", "200"}, "a 1280x720 dialog with 200 buttons", runs)) return 1;
+  if (!Measure(demo, {"--gallery"}, "the 1280x800 gallery of every control", runs)) return 1;
   return 0;
 }

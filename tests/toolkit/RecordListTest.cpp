@@ -14,8 +14,9 @@ class RecordHostPanel : public MPanel {
   explicit RecordHostPanel(int visible) : MPanel(visible) {}
 };
 
-const bool kHostRegistered = ControlFactory::Register(
-    "RecordHostPanel", FACTORY_WINDOW, [](const ControlArgs& a) -> MControl* { return new RecordHostPanel(a.visible); });
+const bool kHostRegistered =
+    ControlFactory::Register("RecordHostPanel", FACTORY_WINDOW,
+                             [](const ControlArgs& a) -> MControl* { return new RecordHostPanel(a.visible); });
 
 constexpr UINT kId = 60;
 
