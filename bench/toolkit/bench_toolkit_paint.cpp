@@ -94,5 +94,36 @@ int main() {
       100.0 * area / kMoves / (1280.0 * 720.0));
   cairo_surface_destroy(target);
   dlg.DestroyWindow();
+
+  // The gallery: every control of the toolkit on one 1280 x 800 screen.
+  LumoDemo::DemoDialog gallery(0, true);
+  const int gw = LumoDemo::kGalleryWidth, gh = LumoDemo::kGalleryHeight;
+  HWND ghwnd = gallery.Create(nullptr, "gallery", 0x96000000, 0, CRect(0, 0, gw, gh));
+  Headless::Pump();
+  Headless::Snapshot(ghwnd);
+  cairo_surface_t* gtarget = MRender::CreateARGB32Bitmap(gw, gh, nullptr);
+  const CRect gall(0, 0, gw, gh);
+  double gCold = 0, gColdCpu = 0, gWarm = 0, gWarmCpu = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    for (MControl* c : gallery.GetControls()) c->SetUpdate(0);
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    gallery.GetPaintManager().Render(gtarget, gall);
+    gColdCpu += CpuMs() - c0;
+    gCold += Ms(Clock::now() - t0);
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    gallery.GetPaintManager().Render(gtarget, gall);
+    gWarmCpu += CpuMs() - c0;
+    gWarm += Ms(Clock::now() - t0);
+  }
+  std::printf(
+      "gallery of every control %dx%d (%zu top-level controls): full repaint, caches rebuilt %.2f ms (CPU %.2f), "
+      "caches current %.2f ms (CPU %.2f)\n",
+      gw, gh, gallery.GetControls().size(), gCold / kRounds, gColdCpu / kRounds, gWarm / kRounds, gWarmCpu / kRounds);
+  cairo_surface_destroy(gtarget);
+  gallery.DestroyWindow();
   return 0;
 }
