@@ -20,6 +20,7 @@
 #include "lumoui/CLogonEdit.h"
 #include "lumoui/CPhotoFrame.h"
 #include "lumoui/CRadioButton.h"
+#include "lumoui/CRecordList.h"
 #include "lumoui/CScrollHorizontal.h"
 #include "lumoui/CScrollVertical.h"
 #include "lumoui/CSliderPicture.h"
