@@ -21,7 +21,7 @@ class PageState : public LightPageState {
 LiveLightingOptions Nowhere() {
   LiveLightingOptions options;
   options.audioServer = "unix:/nonexistent/keltrane/native";
-  options.display = "unix:77";
+  options.display = "unix:64999";
   return options;
 }
 

@@ -210,7 +210,7 @@ TEST(ScreenLight, LiveLightingFrameSendsTheScreenToTheKeyboard) {
 }
 
 TEST(ScreenLight, NoDisplayLeavesTheGrid) {
-  ScreenLight light("unix:77");
+  ScreenLight light("unix:64999");
   light.Start(4, 2);
   light.Stop();
   EXPECT_FALSE(light.CaptureFrame());

@@ -53,11 +53,13 @@ TEST(DeviceViewsDisplay, ScreenMatchesTheRenderOfTheDeviceControls) {
     view->AddKeyItem(k.name.c_str(), k.description.c_str(), k.code,
                      CRect(k.rect.left, k.rect.top, k.rect.right, k.rect.bottom), k.icon);
   view->SetKeyboardCtrlMode(KEYBOARD_MODE_KEYCOLOR);
-  for (KEY_INFO* key : view->GetKeyItems()) view->SetKeyColor(key->keyValue, RGB(key->index * 2, 200, 255 - key->index * 2));
+  for (KEY_INFO* key : view->GetKeyItems())
+    view->SetKeyColor(key->keyValue, RGB(key->index * 2, 200, 255 - key->index * 2));
 
   auto* panel = static_cast<MPanel*>(dlg.CreateControl("DeviceViewsPanel", 11, CRect(0, 320, w, h), "", 1, 1));
   ASSERT_NE(panel, nullptr);
-  auto* grid = static_cast<KeyFuncControl*>(panel->CreateControl("KeyFuncControl", 12, CRect(20, 330, 930, 580), "", 1, 1));
+  auto* grid =
+      static_cast<KeyFuncControl*>(panel->CreateControl("KeyFuncControl", 12, CRect(20, 330, 930, 580), "", 1, 1));
   ASSERT_NE(grid, nullptr);
   grid->SetImage("img_customkey.png", 4);
   grid->m_fontSize = 10;
@@ -73,7 +75,8 @@ TEST(DeviceViewsDisplay, ScreenMatchesTheRenderOfTheDeviceControls) {
   devices->AddDevice("K7 Pro", 0, 0, 201, true);
   devices->AddDevice("K3 TKL", 0, 0, 150, true);
   devices->SetDeviceState(201, DEVICE_CONNECTED);
-  auto* update = static_cast<UpgradeButton*>(panel->CreateControl("UpgradeButton", 15, CRect(980, 600, 1120, 636), "Update", 1, 1));
+  auto* update = static_cast<UpgradeButton*>(
+      panel->CreateControl("UpgradeButton", 15, CRect(980, 600, 1120, 636), "Update", 1, 1));
   ASSERT_NE(update, nullptr);
   update->SetImage("btn_apply.png", 4);
   update->SetUpgradeStatus(1);

@@ -144,8 +144,11 @@ TEST_F(RecordListTest, DelayEditorCommitsChangedValuesOnly) {
     EXPECT_EQ(list->GetRecordItems()[1]->delay, c.stored);
     EXPECT_EQ(dlg.Count(kId, NOTIFY_EDITEND), c.reported ? 1 : 0);
     if (c.reported) {
-      for (const auto& n : dlg.notes)
-        if (n.code == NOTIFY_EDITEND) EXPECT_EQ(n.lParam, 1);
+      for (const auto& n : dlg.notes) {
+        if (n.code == NOTIFY_EDITEND) {
+          EXPECT_EQ(n.lParam, 1);
+        }
+      }
     }
   }
 }

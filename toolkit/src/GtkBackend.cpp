@@ -240,6 +240,7 @@ class GtkNativeWindow : public NativeWindow {
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
     g_signal_connect(m_window, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
+    g_signal_connect(m_window, "notify::scale-factor", G_CALLBACK(OnScaleFactor), this);
     if (handle->kind == WINDOW_KIND_NORMAL) {
       // Every normal window takes files dragged from a file manager.
       static const GtkTargetEntry kUriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
@@ -318,6 +319,7 @@ class GtkNativeWindow : public NativeWindow {
     if (m_tip) gtk_widget_hide(m_tip);
   }
   bool IsComposited() override { return m_composited; }
+  int ScaleFactor() override { return gtk_widget_get_scale_factor(m_window); }
   void Raise() override { gtk_window_present(GTK_WINDOW(m_window)); }
   void Iconify() override { gtk_window_iconify(GTK_WINDOW(m_window)); }
   void SetOpacity(double opacity) override { gtk_widget_set_opacity(m_window, opacity); }
@@ -449,6 +451,11 @@ class GtkNativeWindow : public NativeWindow {
     // one goes. Another client taking it means this pop-up lost the focus.
     if (!ev->grab_window) self->m_handle->InputActivate(false);
     return TRUE;
+  }
+
+  // The window moved to a screen of another density: paint everything again at its scale.
+  static void OnScaleFactor(GObject*, GParamSpec*, gpointer data) {
+    gtk_widget_queue_draw(static_cast<GtkNativeWindow*>(data)->m_window);
   }
 
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {

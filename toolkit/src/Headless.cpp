@@ -3,6 +3,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "WindowHandle.h"
 
 namespace LumoUI::Headless {
@@ -131,5 +134,12 @@ CString TooltipText(HWND hwnd) {
   auto h = WindowHandle::Lookup(hwnd);
   return h ? h->tooltipText : CString();
 }
+
+namespace {
+std::atomic<int> g_scaleFactor{1};
+}
+
+void SetScaleFactorForTesting(int scale) { g_scaleFactor = std::max(1, scale); }
+int ScaleFactorForTesting() { return g_scaleFactor.load(); }
 
 }  // namespace LumoUI::Headless

@@ -2,6 +2,8 @@
 #include <glib.h>
 
 #include "WindowHandle.h"
+#include "lumoui/Headless.h"
+#include "lumoui/MRender.h"
 #include "lumoui/Manager.h"
 
 namespace LumoUI {
@@ -20,6 +22,7 @@ class HeadlessWindow : public NativeWindow {
 
   void Show(int) override {}
   void Hide() override {}
+  int ScaleFactor() override { return Headless::ScaleFactorForTesting(); }
   void SetBounds(CRect) override {}
   void SetTitle(const CString&) override {}
   void SetOwner(NativeWindow*) override {}
@@ -31,12 +34,16 @@ class HeadlessWindow : public NativeWindow {
   }
 
   void Present(cairo_surface_t* buffer, CRect area) override {
+    // The picture keeps the buffer's device pixels and scale (a snapshot at scale 2 is twice as big).
     int w = cairo_image_surface_get_width(buffer), h = cairo_image_surface_get_height(buffer);
+    const int scale = MRender::SurfaceScale(buffer);
     cairo_surface_t*& screen = m_handle->screen;
-    if (!screen || cairo_image_surface_get_width(screen) != w || cairo_image_surface_get_height(screen) != h) {
+    if (!screen || cairo_image_surface_get_width(screen) != w || cairo_image_surface_get_height(screen) != h ||
+        MRender::SurfaceScale(screen) != scale) {
       if (screen) cairo_surface_destroy(screen);
       screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-      area = CRect(0, 0, w, h);
+      cairo_surface_set_device_scale(screen, scale, scale);
+      area = CRect(0, 0, w / scale, h / scale);
     }
     cairo_t* cr = cairo_create(screen);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -1,6 +1,8 @@
 // MObject and MControl: class names, child lists, caching, update requests and input routing.
 #include "lumoui/MControl.h"
 
+#include "lumoui/MRender.h"
+
 #include <cstring>
 
 #include "ControlTree.h"
@@ -263,13 +265,26 @@ void MControl::Draw(MCanvas& dc, CRect clip) {
   DrawSubControls(dc, clip);
 }
 
-cairo_surface_t* MControl::UpdateMemDC(MCanvas&, int width, int height) {
+namespace {
+
+// A cache of width x height logical pixels at `scale`; an error surface (drawing on it does
+// nothing) when it cannot be made.
+cairo_surface_t* MakeCache(int width, int height, int scale) {
+  if (cairo_surface_t* s = MRender::CreateScaledBitmap(width, height, scale)) return s;
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+}
+
+}  // namespace
+
+cairo_surface_t* MControl::UpdateMemDC(MCanvas& dc, int width, int height) {
   m_update = 1;
   width = std::max(1, width);
   height = std::max(1, height);
-  if (!m_memBitmap || width != m_memWidth || height != m_memHeight) {
+  // The cache is drawn at the window's scale, so a high-density screen gets crisp pixels.
+  if (!m_memBitmap || width != m_memWidth || height != m_memHeight ||
+      MRender::SurfaceScale(m_memBitmap) != dc.Scale()) {
     if (m_memBitmap) cairo_surface_destroy(m_memBitmap);
-    m_memBitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_memBitmap = MakeCache(width, height, dc.Scale());
     m_memWidth = width;
     m_memHeight = height;
   } else {
@@ -281,13 +296,14 @@ cairo_surface_t* MControl::UpdateMemDC(MCanvas&, int width, int height) {
   return m_memBitmap;
 }
 
-cairo_surface_t* MControl::UpdateAnimateDC(MCanvas&, int width, int height) {
+cairo_surface_t* MControl::UpdateAnimateDC(MCanvas& dc, int width, int height) {
   m_animate = 1;
   width = std::max(1, width);
   height = std::max(1, height);
-  if (!m_animBitmap || width != m_animWidth || height != m_animHeight) {
+  if (!m_animBitmap || width != m_animWidth || height != m_animHeight ||
+      MRender::SurfaceScale(m_animBitmap) != dc.Scale()) {
     if (m_animBitmap) cairo_surface_destroy(m_animBitmap);
-    m_animBitmap = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_animBitmap = MakeCache(width, height, dc.Scale());
     m_animWidth = width;
     m_animHeight = height;
   }

@@ -217,6 +217,20 @@ void MRender::DrawRoundRectange(cairo_t* cr, double x, double y, double w, doubl
   DrawRoundRectange(cr, x, y, w, h, divisor, pen, 1.0f, false, Color(0));
 }
 
+cairo_surface_t* MRender::CreateScaledBitmap(int width, int height, int scale) {
+  scale = std::max(1, scale);
+  cairo_surface_t* s = CreateARGB32Bitmap(width * scale, height * scale, nullptr);
+  if (s) cairo_surface_set_device_scale(s, scale, scale);
+  return s;
+}
+
+int MRender::SurfaceScale(cairo_surface_t* surface) {
+  if (!surface) return 1;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return std::max(1, static_cast<int>(sx + 0.5));
+}
+
 cairo_surface_t* MRender::CreateARGB32Bitmap(int width, int height, BYTE** bits) {
   if (width <= 0 || height <= 0) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

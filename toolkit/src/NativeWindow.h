@@ -59,6 +59,8 @@ class NativeWindow {
   virtual void ShowTooltip(const CString& text, CPoint screen) = 0;
   virtual void HideTooltip() = 0;
   virtual bool IsComposited() = 0;
+  // Device pixels per logical pixel of the window (the desktop's scale factor); 1 by default.
+  virtual int ScaleFactor() { return 1; }
   virtual void Raise() = 0;
   virtual void Iconify() = 0;
   virtual void SetOpacity(double opacity) = 0;

@@ -246,6 +246,8 @@ void PaintManager::ApplyColorKey(cairo_surface_t* target, CRect update) {
   unsigned char* data = cairo_image_surface_get_data(target);
   int stride = cairo_image_surface_get_stride(target);
   CRect all(0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target));
+  const int scale = MRender::SurfaceScale(target);
+  update = CRect(update.left * scale, update.top * scale, update.right * scale, update.bottom * scale);
   CRect r;
   if (!data || !r.IntersectRect(update, all)) return;
   const Color key = Color::FromCOLORREF(m_colorKey);
@@ -283,10 +285,20 @@ void PaintManager::Paint() {
   if (!h || h->iconic) return;
   int w = h->rect.Width(), hgt = h->rect.Height();
   if (w <= 0 || hgt <= 0) return;
-  if (!m_backBuffer || cairo_image_surface_get_width(m_backBuffer) != w ||
-      cairo_image_surface_get_height(m_backBuffer) != hgt) {
+  // The back buffer has the window's scale factor (2 on a high-density screen): everything is
+  // drawn in logical pixels and comes out at the screen's density.
+  const int scale = h->native ? std::max(1, h->native->ScaleFactor()) : 1;
+  if (scale != m_paintScale) {
+    // The window moved to a screen of another density: every cache is drawn again at the new scale.
+    m_paintScale = scale;
+    DropBackgroundCache();
+    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
+    for (MControl* c : m_controls) c->SetUpdate(0);
+  }
+  if (!m_backBuffer || cairo_image_surface_get_width(m_backBuffer) != w * scale ||
+      cairo_image_surface_get_height(m_backBuffer) != hgt * scale) {
     if (m_backBuffer) cairo_surface_destroy(m_backBuffer);
-    m_backBuffer = MRender::CreateARGB32Bitmap(w, hgt, nullptr);
+    m_backBuffer = MRender::CreateScaledBitmap(w, hgt, scale);
     if (!m_backBuffer) return;
     h->paintRect = CRect(0, 0, w, hgt);
     m_shapeDirty = true;
@@ -310,13 +322,14 @@ void PaintManager::DropBackgroundCache() {
 
 void PaintManager::DrawBackground(MCanvas& dc) {
   int w = dc.Width(), h = dc.Height();
-  if (m_backgroundCache && (cairo_image_surface_get_width(m_backgroundCache) != w ||
-                            cairo_image_surface_get_height(m_backgroundCache) != h)) {
+  const int scale = dc.Scale();
+  if (m_backgroundCache && (cairo_image_surface_get_width(m_backgroundCache) != w * scale ||
+                            cairo_image_surface_get_height(m_backgroundCache) != h * scale)) {
     DropBackgroundCache();
   }
   if (!m_backgroundCache) {
     // Rendered once per size and background: a paint then copies it instead of scaling the image.
-    m_backgroundCache = MRender::CreateARGB32Bitmap(w, h, nullptr);
+    m_backgroundCache = MRender::CreateScaledBitmap(w, h, scale);
     if (!m_backgroundCache) return;
     MCanvas bg(m_backgroundCache);
     RenderBackground(bg);

@@ -58,5 +58,8 @@ int PaintCount(HWND hwnd);
 bool IsMoveDragActive(HWND hwnd);
 // The text of the tooltip on screen, empty when none.
 CString TooltipText(HWND hwnd);
+// The scale factor headless windows report (as a high-density screen would); 1 by default.
+void SetScaleFactorForTesting(int scale);
+int ScaleFactorForTesting();
 
 }  // namespace LumoUI::Headless

@@ -19,8 +19,11 @@ class MCanvas {
 
   cairo_t* Cr() const { return m_cr; }
   cairo_surface_t* Target() const { return m_target; }
+  // Size in logical pixels (the target's device pixels over its scale).
   int Width() const;
   int Height() const;
+  // The target's device scale (1, or the window's scale factor).
+  int Scale() const;
 
  private:
   cairo_surface_t* m_target = nullptr;

@@ -85,6 +85,12 @@ class MRender {
 
   // A zeroed ARGB32 image surface; `bits` (when given) receives its first byte. Null on failure.
   static cairo_surface_t* CreateARGB32Bitmap(int width, int height, BYTE** bits);
+  // A zeroed ARGB32 surface of width x height logical pixels at `scale` device pixels each (the
+  // window's scale factor: 2 on a high-density screen); drawing on it uses logical coordinates.
+  // Null on failure.
+  static cairo_surface_t* CreateScaledBitmap(int width, int height, int scale);
+  // The device scale of a surface (1 for an ordinary image, 2 for one made at scale 2).
+  static int SurfaceScale(cairo_surface_t* surface);
 
   // Row-by-row fade of `src` onto `dst`: row i gets the constant alpha
   // start - i * (start - end) / rows, start = 255 * (100 - from) / 100, end = 255 * (100 - to) / 100

@@ -233,6 +233,7 @@ class PaintManager : public RKTimer {
   bool m_shapeDirty = true;  // a layered window without a compositor re-cuts its shape at the next paint
   // Back buffer of the client size, kept between paints (window thread).
   cairo_surface_t* m_backBuffer = nullptr;
+  int m_paintScale = 1;  // the scale factor of the last paint; caches are redrawn when it changes
   // The background rendered at the client size; dropped when the background or the size changes.
   cairo_surface_t* m_backgroundCache = nullptr;
   void DropBackgroundCache();
