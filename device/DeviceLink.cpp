@@ -340,16 +340,24 @@ bool DeviceLink::ReadFirmwareVersion(int& version) {
   Burst burst(*this);
   if (!Pause(pause::kFeature)) return false;
   if (!SendFeatureChecked(protoB::EncodeVersionRequest())) return false;
+  // Only an answer that was read gives a version: a keyboard that vanished or refused the read
+  // must not look like firmware 0, which every update check would take for an old one.
   FeatureReport answer{};
+  bool answered = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!Pause(pause::kFeature)) return true;
+    if (!Pause(pause::kFeature)) return false;
     std::lock_guard<std::mutex> guard(m_lock);
     auto h = CommandChannelLocked();
-    if (!h) break;
+    if (!h) return false;
     answer[0] = kFeatureReportId;
-    if (h->GetFeatureReport(answer.data(), answer.size()) < 0) m_lastError = h->LastError();
+    if (h->GetFeatureReport(answer.data(), answer.size()) < 0) {
+      m_lastError = h->LastError();
+      return false;
+    }
+    answered = true;
     if (answer[0] == kFeatureReportId) break;
   }
+  if (!answered) return false;
   version = (answer[1] << 8) | answer[2];
   return true;
 }

@@ -116,8 +116,9 @@ class DeviceLink {
   // answer of report 7.
   bool ReadSlotTable(SlotTable& table, bool& complete);
   // Reads the firmware version: (byte 1 << 8) | byte 2 of the answer, the read
-  // retried once when the answer's report id is not 7. False only if the request
-  // could not be sent.
+  // retried once when the answer's report id is not 7 (the second answer counts).
+  // False, with `version` untouched, when the request could not be sent, a read
+  // failed, the keyboard went away or the link was interrupted.
   bool ReadFirmwareVersion(int& version);
 
   // Waits `ms` milliseconds on the monotonic clock, the one place the keyboard's

@@ -202,7 +202,7 @@ std::string AudioCapture::CurrentSink() const {
 }
 
 void AudioCapture::Run() {
-  platform::RaiseCurrentThread("audio capture");
+  platform::RaiseCurrentThread("audio capture", *m_scheduling);
   Loop loop;
   loop.owner = this;
   loop.mainloop = pa_mainloop_new();

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/Realtime.h"
+
 namespace keltrane::lighting {
 
 struct AudioFormat {
@@ -45,6 +47,9 @@ class AudioCapture {
   AudioCapture(const AudioCapture&) = delete;
   AudioCapture& operator=(const AudioCapture&) = delete;
 
+  // The scheduling calls the capture thread raises itself with (the system's by
+  // default; tests give a stand-in). Set before Start.
+  void SetScheduling(platform::SchedulingCalls& calls) { m_scheduling = &calls; }
   // Starts the capture thread unless it runs; returns at once.
   void Start();
   // Ends the thread and waits for it.
@@ -62,6 +67,7 @@ class AudioCapture {
   const SampleKind m_kind;
   const int m_periodMs;
   const std::string m_server;
+  platform::SchedulingCalls* m_scheduling = &platform::SystemSchedulingCalls();
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_stop{false};
   std::mutex m_mutex;  // guards m_loop and m_sink

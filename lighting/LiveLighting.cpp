@@ -53,6 +53,7 @@ void LiveLighting::Refresh() {
   if (m_capture) return;
   AudioCapture::IProxy& observer = levelReporting ? static_cast<AudioCapture::IProxy&>(m_levels) : m_feed;
   m_capture = std::make_unique<AudioCapture>(observer, kind, m_options.audioPeriodMs, m_options.audioServer);
+  if (m_options.scheduling) m_capture->SetScheduling(*m_options.scheduling);
   m_capture->Start();
 }
 

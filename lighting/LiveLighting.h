@@ -30,6 +30,8 @@ struct LiveLightingOptions {
   std::string audioServer;  // PulseAudio server; empty: the default one
   std::string display;      // X display of the screen sync; empty: $DISPLAY
   int audioPeriodMs = 33;
+  // The scheduling calls of the capture thread; null uses the system's.
+  platform::SchedulingCalls* scheduling = nullptr;
 };
 
 class LiveLighting : public MusicLevelTarget {

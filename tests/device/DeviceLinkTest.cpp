@@ -289,6 +289,25 @@ TEST(Transport, FirmwareVersionAndItsRetry) {
   }
 }
 
+// A version is reported only from an answer that was read: a refused read (as
+// from a keyboard pulled out after the request) leaves the caller's value and
+// says so, instead of reporting firmware 0.
+TEST(Transport, FirmwareVersionWithoutAnAnswerIsNotAVersion) {
+  SimRig rig;
+  auto k = rig.Plug(K7Wired());
+  k->SetFirmwareVersion(0x0311);
+  rig.Open();
+  sim::FailureMode refused;
+  refused.refuseReads = true;
+  k->SetFailure(refused);
+  int version = -1;
+  EXPECT_FALSE(rig.link.ReadFirmwareVersion(version));
+  EXPECT_EQ(version, -1);
+  k->SetFailure({});
+  EXPECT_TRUE(rig.link.ReadFirmwareVersion(version));
+  EXPECT_EQ(version, 0x0311);
+}
+
 TEST(Transport, LightChannelCarriesOnlyLightReports) {
   SimRig rig;
   auto k = rig.Plug(K7Wired());

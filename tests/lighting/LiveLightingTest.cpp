@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lighting/LiveLighting.h"
+#include "tests/platform/FakeSchedulingCalls.h"
 
 namespace keltrane::lighting {
 namespace {
@@ -18,8 +19,13 @@ class PageState : public LightPageState {
   std::atomic<int> flags{0};
 };
 
+// The capture threads ask a stand-in for realtime priority: the system's way goes
+// through D-Bus threads the race detector cannot follow.
+keltrane::testing::FakeSchedulingCalls g_scheduling;
+
 LiveLightingOptions Nowhere() {
   LiveLightingOptions options;
+  options.scheduling = &g_scheduling;
   options.audioServer = "unix:/nonexistent/keltrane/native";
   options.display = "unix:64999";
   return options;
@@ -44,7 +50,7 @@ TEST(LiveLighting, EnginesRunOnlyForTheShownPageAndTheModesFlags) {
       {true, 0x600, false, true, true, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "shown " << c.shown << " flags " << c.flags << " set B " << c.levelReporting);
+    SCOPED_TRACE(::testing::Message() << "shown " << c.shown << " flags " << c.flags << " set B " << c.levelReporting);
     PageState page;
     page.shown = c.shown;
     page.flags = c.flags;
