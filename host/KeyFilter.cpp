@@ -74,7 +74,7 @@ void KeyRouter::Route(const InputEvent& event, std::vector<KeyEvent>* reported, 
   const int tableCode = m_tableCodeOf ? m_tableCodeOf(event.code) : 0;
   const bool inTable = tableCode > 0 && tableCode < 65536 && m_table.test(static_cast<std::size_t>(tableCode));
   Path& held = m_held[event.code];
-  Path path = held != kNone ? held : (inTable ? kReported : kPassed);
+  Path path = held != kNone ? held : inTable ? kReported : Blocked(event.code) ? kDropped : kPassed;
   // A release whose press came before the grab goes on to the clone, which
   // ignores it unless it holds the key; it is never reported.
   if (event.value == 0 && held == kNone) path = kPassed;
@@ -82,6 +82,11 @@ void KeyRouter::Route(const InputEvent& event, std::vector<KeyEvent>* reported, 
     held = kNone;
   } else if (event.value == 1 && held == kNone) {
     held = path;
+  }
+  if (path == kDropped) {
+    // Its press, repeats and release go nowhere, so the desktop never sees the key.
+    m_scanPending = false;
+    return;
   }
   if (path == kReported) {
     m_scanPending = false;
@@ -92,6 +97,13 @@ void KeyRouter::Route(const InputEvent& event, std::vector<KeyEvent>* reported, 
   FlushScan(passed);
   passed->push_back(event);
   m_framePassed = true;
+}
+
+bool KeyRouter::Blocked(int code) const {
+  const bool alt = m_held[KEY_LEFTALT] != kNone || m_held[KEY_RIGHTALT] != kNone;
+  if (m_gameMode.windows && (code == KEY_LEFTMETA || code == KEY_RIGHTMETA)) return true;
+  if (m_gameMode.altTab && alt && code == KEY_TAB) return true;
+  return m_gameMode.altF4 && alt && code == KEY_F4;
 }
 
 void KeyRouter::ReleaseHeld(std::vector<KeyEvent>* reported, std::vector<InputEvent>* passed) {
@@ -118,8 +130,15 @@ KeyRouter& KeyFilterCore::RouterOf(int source) {
   if (it == m_routers.end()) {
     it = m_routers.emplace(source, KeyRouter(m_tableCodeOf)).first;
     it->second.SetTable(m_active);
+    it->second.SetGameModeKeys(m_gameMode);
   }
   return it->second;
+}
+
+void KeyFilterCore::SetGameModeKeys(GameModeKeys keys) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_gameMode = keys;
+  for (auto& [source, router] : m_routers) router.SetGameModeKeys(keys);
 }
 
 bool KeyFilterCore::SetKeyTable(const std::uint8_t* data, std::size_t size) {

@@ -54,6 +54,16 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// Keys the game mode keeps from the desktop (the stored settings "disable_win",
+// "disable_alttab" and "disable_altf4" while "gamemode" is on): the Windows keys,
+// Tab while Alt is held, F4 while Alt is held. Alt itself still reaches the desktop.
+struct GameModeKeys {
+  bool windows = false;
+  bool altTab = false;
+  bool altF4 = false;
+  bool operator==(const GameModeKeys&) const = default;
+};
+
 // Maps an evdev key code to the table's key code (0 when the key has none).
 using TableCodeOf = std::function<int(int evdevCode)>;
 
@@ -68,13 +78,18 @@ class KeyRouter {
   // Replaces the active table with the key codes of the table's entries.
   void SetTable(const KeyTable& table);
   void ClearTable();
-  // Routes one event: reported keys to `reported`, everything else to `passed`.
+  // Keys pressed from now on that the game mode drops (neither reported nor passed);
+  // a key already held keeps its path, so nothing is left pressed.
+  void SetGameModeKeys(GameModeKeys keys) { m_gameMode = keys; }
+  // Routes one event: reported keys to `reported`, dropped game-mode keys nowhere,
+  // everything else to `passed`.
   void Route(const InputEvent& event, std::vector<KeyEvent>* reported, std::vector<InputEvent>* passed);
   // Releases every held key on its own path (the device went away).
   void ReleaseHeld(std::vector<KeyEvent>* reported, std::vector<InputEvent>* passed);
 
  private:
-  enum Path : std::uint8_t { kNone, kReported, kPassed };
+  enum Path : std::uint8_t { kNone, kReported, kPassed, kDropped };
+  bool Blocked(int code) const;
   static constexpr int kKeyCount = 0x300;
   void FlushScan(std::vector<InputEvent>* passed);
 
@@ -84,6 +99,7 @@ class KeyRouter {
   bool m_scanPending = false;
   InputEvent m_scan;
   bool m_framePassed = false;
+  GameModeKeys m_gameMode;
 };
 
 enum class WaitResult { kEvent, kCancelled, kFailed };
@@ -124,6 +140,8 @@ class KeyFilterCore : public KeyFilterDevice {
   void Feed(int source, const InputEvent* events, std::size_t count, std::vector<InputEvent>* passed);
   // Node `source` went away: its held keys are released on their paths.
   void DeviceGone(int source, std::vector<InputEvent>* passed);
+  // The game mode's keys for every node's router (see KeyRouter::SetGameModeKeys).
+  void SetGameModeKeys(GameModeKeys keys);
   // Whether a keyboard is held; without one, waits fail at once.
   void SetAvailable(bool available);
   // Called by Activate; returns whether the engine holds a keyboard.
@@ -146,6 +164,7 @@ class KeyFilterCore : public KeyFilterDevice {
   bool m_cancel = false;
   std::size_t m_dropped = 0;
   std::function<bool()> m_activate;
+  GameModeKeys m_gameMode;
 };
 
 }  // namespace keltrane::host

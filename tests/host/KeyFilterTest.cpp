@@ -161,6 +161,71 @@ TEST(KeyRouterTest, ReportsTheTableCodeAndReleasesHeldKeysOnTheirPaths) {
   EXPECT_TRUE(passed.empty());
 }
 
+// The game mode keeps the Windows keys, Alt+Tab and Alt+F4 from the desktop: the
+// blocked key's press, repeats and release go nowhere, Alt itself still passes, a
+// key held before the mode changed keeps its path, and a mapped key is still reported.
+TEST(KeyRouterTest, GameModeDropsItsKeysAndNothingStaysPressed) {
+  auto K = [](int code, int value) { return InputEvent{EV_KEY, static_cast<std::uint16_t>(code), value}; };
+  struct Case {
+    const char* name;
+    GameModeKeys keys;
+    std::vector<InputEvent> in;
+    std::vector<InputEvent> passed;  // key events only
+  };
+  const GameModeKeys all{true, true, true};
+  const Case cases[] = {
+      {"Windows key dropped", all, {K(KEY_LEFTMETA, 1), K(KEY_LEFTMETA, 2), K(KEY_LEFTMETA, 0)}, {}},
+      {"Windows key passes when not blocked",
+       {false, true, true},
+       {K(KEY_RIGHTMETA, 1), K(KEY_RIGHTMETA, 0)},
+       {K(KEY_RIGHTMETA, 1), K(KEY_RIGHTMETA, 0)}},
+      {"Alt+Tab: Alt passes, Tab does not",
+       all,
+       {K(KEY_LEFTALT, 1), K(KEY_TAB, 1), K(KEY_TAB, 0), K(KEY_LEFTALT, 0)},
+       {K(KEY_LEFTALT, 1), K(KEY_LEFTALT, 0)}},
+      {"Tab without Alt passes", all, {K(KEY_TAB, 1), K(KEY_TAB, 0)}, {K(KEY_TAB, 1), K(KEY_TAB, 0)}},
+      {"Alt released first: Tab's release is dropped too",
+       all,
+       {K(KEY_RIGHTALT, 1), K(KEY_TAB, 1), K(KEY_RIGHTALT, 0), K(KEY_TAB, 0)},
+       {K(KEY_RIGHTALT, 1), K(KEY_RIGHTALT, 0)}},
+      {"Alt+F4 dropped", all, {K(KEY_LEFTALT, 1), K(KEY_F4, 1), K(KEY_F4, 0)}, {K(KEY_LEFTALT, 1)}},
+      {"Alt+F4 passes when only Alt+Tab is blocked",
+       {false, true, false},
+       {K(KEY_LEFTALT, 1), K(KEY_F4, 1), K(KEY_F4, 0)},
+       {K(KEY_LEFTALT, 1), K(KEY_F4, 1), K(KEY_F4, 0)}},
+  };
+  for (const Case& c : cases) {
+    KeyRouter router(TableKeyCodeOfEvdev);
+    router.SetGameModeKeys(c.keys);
+    std::vector<KeyEvent> reported;
+    std::vector<InputEvent> passed;
+    for (const InputEvent& e : c.in) router.Route(e, &reported, &passed);
+    std::vector<InputEvent> keys;
+    for (const InputEvent& e : passed)
+      if (e.type == EV_KEY) keys.push_back(e);
+    EXPECT_EQ(keys, c.passed) << c.name;
+    EXPECT_TRUE(reported.empty()) << c.name;
+  }
+
+  // A key held when the mode starts is released where it was pressed.
+  KeyRouter router(TableKeyCodeOfEvdev);
+  router.SetTable(TableOf({4}));  // A is mapped
+  std::vector<KeyEvent> reported;
+  std::vector<InputEvent> passed;
+  router.Route(K(KEY_LEFTMETA, 1), &reported, &passed);
+  router.SetGameModeKeys(all);
+  router.Route(K(KEY_LEFTMETA, 0), &reported, &passed);
+  router.Route(K(KEY_A, 1), &reported, &passed);
+  EXPECT_EQ(passed, (std::vector<InputEvent>{K(KEY_LEFTMETA, 1), K(KEY_LEFTMETA, 0)}));
+  EXPECT_EQ(reported, (std::vector<KeyEvent>{{4, 0, true}}));
+  // Going away with a dropped key held sends nothing for it.
+  passed.clear();
+  reported.clear();
+  router.Route(K(KEY_RIGHTMETA, 1), &reported, &passed);
+  router.ReleaseHeld(&reported, &passed);
+  for (const InputEvent& e : passed) EXPECT_NE(e.code, KEY_RIGHTMETA);
+}
+
 TEST(KeyRouterTest, StormLosesAndReordersNothing) {
   KeyRouter router(SameCode);
   router.SetTable(TableOf({KEY_A, KEY_S, KEY_D}));
