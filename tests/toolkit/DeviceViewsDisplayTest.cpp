@@ -1,7 +1,5 @@
 // The keyboard view with a shipped layout, the key function grid, the macro record list and the device status
 // controls in a real window under an X server: the screen matches the toolkit's render, and both are saved.
-#include <cairo.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
@@ -9,11 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "ScreenCompare.h"
 #include "formats/KeyboardLayout.h"
-
-// Xlib last: its macros (None, Bool, True, ...) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 using namespace LumoUI;
 
@@ -83,42 +78,8 @@ TEST(DeviceViewsDisplay, ScreenMatchesTheRenderOfTheDeviceControls) {
 
   ASSERT_TRUE(Headless::PumpUntil([&] { return Headless::PaintCount(hwnd) > 0; }, 5000)) << "never painted";
   Headless::PumpFor(300);
-  Display* x = XOpenDisplay(nullptr);
-  ASSERT_NE(x, nullptr);
-  CRect wr;
-  dlg.GetWindowRect(&wr);
-  XSync(x, False);
-  XImage* shot = XGetImage(x, DefaultRootWindow(x), wr.left, wr.top, w, h, AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
-  cairo_surface_t* ref = MRender::CreateARGB32Bitmap(w, h, nullptr);
-  dlg.GetPaintManager().Render(ref, CRect(0, 0, w, h));
-  cairo_surface_flush(ref);
-  cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  unsigned char* out = cairo_image_surface_get_data(screen);
-  const int outStride = cairo_image_surface_get_stride(screen);
-  const unsigned char* ours = cairo_image_surface_get_data(ref);
-  const int stride = cairo_image_surface_get_stride(ref);
-  int differing = 0;
-  for (int yy = 0; yy < h; ++yy) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(ours + static_cast<size_t>(yy) * stride);
-    auto* outRow = reinterpret_cast<uint32_t*>(out + static_cast<size_t>(yy) * outStride);
-    for (int xx = 0; xx < w; ++xx) {
-      unsigned long s = XGetPixel(shot, xx, yy);
-      outRow[xx] = static_cast<uint32_t>(s & 0xFFFFFF);
-      int d = 0;
-      for (int shift : {0, 8, 16})
-        d = std::max(d, std::abs(static_cast<int>((s >> shift) & 0xFF) - static_cast<int>((row[xx] >> shift) & 0xFF)));
-      differing += d > 8;
-    }
-  }
-  cairo_surface_mark_dirty(screen);
-  g_mkdir_with_parents(KELTRANE_SCREENSHOT_DIR, 0755);
-  cairo_surface_write_to_png(screen, KELTRANE_SCREENSHOT_DIR "/device_views_screen.png");
-  cairo_surface_write_to_png(ref, KELTRANE_SCREENSHOT_DIR "/device_views_render.png");
-  cairo_surface_destroy(screen);
-  cairo_surface_destroy(ref);
-  XDestroyImage(shot);
-  XCloseDisplay(x);
+  const int differing = toolkit_test::CompareScreenWithRender(dlg, KELTRANE_SCREENSHOT_DIR, "device_views");
+  ASSERT_GE(differing, 0) << "the screen cannot be read";
   EXPECT_LE(differing, w * h / 200) << differing << " of " << w * h << " pixels differ";
   dlg.DestroyWindow();
 }

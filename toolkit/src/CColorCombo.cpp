@@ -1,6 +1,8 @@
 // CColorCombo: swatch and arrow drawing, press and click reports.
 #include "lumoui/CColorCombo.h"
 
+#include "PushInput.h"
+
 #include <algorithm>
 
 #include "lumoui/Notify.h"
@@ -32,26 +34,15 @@ void CColorCombo::SetControlEnabled(int enabled) {
 }
 
 int CColorCombo::OnControlMouseMove(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  bool inside = m_rect.PtInRect(point);
-  if (m_state != 2) SetState(inside ? 1 : 0);
-  return inside ? 1 : 0;
+  return PushInput::Move(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 int CColorCombo::OnControlLButtonDown(UINT, CPoint point) {
-  if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-  SetState(2);
-  SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);
-  return 1;
+  return PushInput::Down(*this, point, [this](int s) { SetState(s); });
 }
 
 int CColorCombo::OnControlLButtonUp(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  bool wasPressed = m_state == 2;
-  bool inside = m_rect.PtInRect(point);
-  SetState(inside ? 1 : 0);
-  if (inside && wasPressed) SendMessageW(NOTIFY_CLICK, 0, 0);
-  return 1;
+  return PushInput::Up(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 void CColorCombo::DrawControl(MCanvas& dc, CRect) {

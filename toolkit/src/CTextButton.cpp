@@ -1,6 +1,8 @@
 // CTextButton: four pre-rendered frames of the title, one colour per state.
 #include "lumoui/CTextButton.h"
 
+#include "PushInput.h"
+
 #include "PressKeys.h"
 #include "lumoui/ControlFactory.h"
 #include "lumoui/MTextLayout.h"
@@ -61,26 +63,15 @@ void CTextButton::DrawControl(MCanvas& dc, CRect) {
 }
 
 int CTextButton::OnControlMouseMove(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  bool inside = m_rect.PtInRect(point);
-  if (m_state != 2) SetState(inside ? 1 : 0);
-  return inside ? 1 : 0;
+  return PushInput::Move(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 int CTextButton::OnControlLButtonDown(UINT, CPoint point) {
-  if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-  SetState(2);
-  SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);
-  return 1;
+  return PushInput::Down(*this, point, [this](int s) { SetState(s); });
 }
 
 int CTextButton::OnControlLButtonUp(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  bool wasPressed = m_state == 2;
-  bool inside = m_rect.PtInRect(point);
-  SetState(inside ? 1 : 0);
-  if (inside && wasPressed) SendMessageW(NOTIFY_CLICK, 0, 0);
-  return 1;
+  return PushInput::Up(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 int CTextButton::OnControlKeyDown(UINT vk, UINT repeat, UINT modifiers) {

@@ -1,6 +1,8 @@
 // UpgradeButton: the four pre-rendered state frames with the update badge, and push-button input.
 #include "lumoui/UpgradeButton.h"
 
+#include "PushInput.h"
+
 #include "lumoui/ControlFactory.h"
 #include "lumoui/Messages.h"
 #include "lumoui/Notify.h"
@@ -84,30 +86,16 @@ void UpgradeButton::DrawControl(MCanvas& dc, CRect) {
 }
 
 int UpgradeButton::OnControlMouseMove(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  const bool inside = m_rect.PtInRect(point);
-  if (m_state != 2) SetState(inside ? 1 : 0);
-  return inside ? 1 : 0;
+  return PushInput::Move(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 int UpgradeButton::OnControlLButtonDown(UINT, CPoint point) {
-  if (!m_enabled || !m_rect.PtInRect(point)) return 0;
-  if (m_manager) m_manager->SetCursor(IDC_HAND);
-  SetState(2);
-  SendMessageW(NOTIFY_LBUTTONDOWN, 0, 0);
-  return 1;
+  if (m_enabled && m_rect.PtInRect(point) && m_manager) m_manager->SetCursor(IDC_HAND);
+  return PushInput::Down(*this, point, [this](int s) { SetState(s); });
 }
 
 int UpgradeButton::OnControlLButtonUp(UINT, CPoint point) {
-  if (!m_enabled) return 0;
-  const bool wasPressed = m_state == 2;
-  if (m_rect.PtInRect(point)) {
-    SetState(1);
-    if (wasPressed) SendMessageW(NOTIFY_CLICK, 0, 0);
-  } else {
-    SetState(0);
-  }
-  return 1;
+  return PushInput::Up(*this, m_state, point, [this](int s) { SetState(s); });
 }
 
 }  // namespace LumoUI
