@@ -7,9 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 
-#include <glib-unix.h>
-#include <glib.h>
-
 #include <cstdio>
 
 namespace keltrane {
@@ -41,33 +38,9 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
   // The main window. Requests from later copies arrive on the listener thread, which is
   // started once the window can come forward.
   ActivationHook hook([&] { instance.Listen([&hook] { hook.Call(); }); });
-  runMainWindow(hook);
+  const int code = runMainWindow(hook);
   instance.Release();
-  return 1;
-}
-
-void RunPlaceholderWindow(ActivationHook& hook) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  auto quit = [](gpointer data) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(data));
-    return G_SOURCE_CONTINUE;  // removed below, once the loop has ended
-  };
-  guint term = g_unix_signal_add(SIGTERM, quit, loop);
-  guint intr = g_unix_signal_add(SIGINT, quit, loop);
-  std::fprintf(stderr, "keltrane: running without its main window for now; Ctrl+C ends it\n");
-  hook.Set([] {
-    g_idle_add(
-        [](gpointer) -> gboolean {
-          std::fprintf(stderr, "keltrane: asked to come forward\n");
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-  });
-  g_main_loop_run(loop);
-  hook.Set(nullptr);
-  g_source_remove(term);
-  g_source_remove(intr);
-  g_main_loop_unref(loop);
+  return code;
 }
 
 }  // namespace keltrane

@@ -35,21 +35,17 @@ class ActivationHook {
 };
 
 // Runs the main window until it closes; the window sets `hook` once it can be
-// brought forward. Returns when the window's loop ends.
-using MainWindowRunner = std::function<void(ActivationHook& hook)>;
+// brought forward. Returns the program's exit code when the window's loop ends.
+using MainWindowRunner = std::function<int(ActivationHook& hook)>;
 
 // Exit code when the single-instance lock cannot be had for another reason
 // than a running copy (a runtime folder that is not private, a planted link).
 inline constexpr int kExitLockFailed = 2;
 
-// The start-up sequence. Returns 1 after a normal run, 0 when another copy
-// was already running (that copy is asked to come forward), and
-// kExitLockFailed, after a message on standard error, when the lock cannot be had.
+// The start-up sequence. Returns what the main window returns (1 after a normal
+// run, 0 after its exit sequence), 0 when another copy was already running (that
+// copy is asked to come forward), and kExitLockFailed, after a message on
+// standard error, when the lock cannot be had.
 int RunProgram(int argc, char** argv, const MainWindowRunner& runMainWindow);
-
-// Stand-in main window until the real one exists: keeps the program running
-// until it receives SIGTERM or SIGINT, and says on standard error when it is
-// asked to come forward.
-void RunPlaceholderWindow(ActivationHook& hook);
 
 }  // namespace keltrane

@@ -7,3 +7,7 @@ endforeach()
 if(EXISTS ${SRC}/icons/Keltrane.ico)
   file(COPY ${SRC}/icons/Keltrane.ico DESTINATION ${DST})
 endif()
+# The program icon at the theme's sizes, for the window and the tray of a build run from bin/.
+if(EXISTS ${SRC}/icons/hicolor)
+  file(COPY ${SRC}/icons/hicolor DESTINATION ${DST}/icons)
+endif()

@@ -43,9 +43,23 @@ std::vector<MControl*> BuildControls(const ControlHost& host, std::span<const Co
         if (auto* button = dynamic_cast<MButton*>(control)) button->SetFrameSize(row.frameSize);
       }
     }
+    if (row.tooltipKey != 0 && host.text) control->SetTooltip(host.text(row.tooltipKey).c_str());
     if (row.setup) row.setup(*control);
   }
   return made;
+}
+
+void ApplyTexts(std::span<const ControlSpec> rows, const std::function<std::string(int)>& text,
+                const std::function<MControl*(UINT id)>& controlOf) {
+  if (!text) return;
+  for (const ControlSpec& row : rows) {
+    if (row.textKey == 0 && row.tooltipKey == 0) continue;
+    MControl* control = controlOf(row.id);
+    if (!control) continue;
+    if (row.textKey != 0)
+      if (auto* font = dynamic_cast<MControlFont*>(control)) font->SetTitle(text(row.textKey).c_str());
+    if (row.tooltipKey != 0) control->SetTooltip(text(row.tooltipKey).c_str());
+  }
 }
 
 }  // namespace keltrane::ui

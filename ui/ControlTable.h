@@ -20,6 +20,7 @@ struct ControlSpec {
   LumoUI::CRect rect;
   int textKey = 0;                // language text of the title; 0: `literal`
   const char* literal = nullptr;  // title when there is no text key
+  int tooltipKey = 0;             // language text of the tooltip; 0: none
   const char* image = nullptr;    // skin image of the state strip
   int imageCount = 0;
   int frameSize = -1;           // nine-grid corner of a button's image; -1 leaves it
@@ -42,6 +43,11 @@ ControlHost HostOf(LumoUI::MPanel& panel, std::function<std::string(int)> text);
 // Creates every row in order and applies its settings. Returns the controls in
 // row order; a row whose class the factory does not know gives null there.
 std::vector<LumoUI::MControl*> BuildControls(const ControlHost& host, std::span<const ControlSpec> rows);
+
+// Sets the title and tooltip of every row that takes them from the language texts again (after a change of
+// language). `controlOf` finds a row's control by id; rows without one are skipped.
+void ApplyTexts(std::span<const ControlSpec> rows, const std::function<std::string(int)>& text,
+                const std::function<LumoUI::MControl*(LumoUI::UINT id)>& controlOf);
 
 // The title a row shows: its language text, else its literal, else empty.
 std::string TitleOf(const ControlSpec& row, const std::function<std::string(int)>& text);

@@ -1,0 +1,275 @@
+// The main window on the X server with the simulated keyboard: start-up into the keyboard view, the home page,
+// unplugging and plugging the keyboard, close behaviour, language change. Input goes through XTest; each state is
+// compared with the window's own render and saved under the screenshot folder.
+#include <gtest/gtest.h>
+#include <lumoui/Headless.h>
+#include <lumoui/LumoUI.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "UiFixture.h"
+#include "app/AppState.h"
+#include "app/Language.h"
+#include "app/UserSettings.h"
+#include "device/TaskCodes.h"
+#include "host/HotPlug.h"
+#include "model/LanguageIds.h"
+#include "model/LanguageKeys.h"
+#include "platform/Settings.h"
+#include "sim/Simulation.h"
+#include "ui/CloseTipDialog.h"
+#include "ui/KeyboardDlg.h"
+
+// Xlib last: its macros would break the headers above.
+#include "../toolkit/ScreenCompare.h"
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace LumoUI;
+using keltrane::ui::KeyboardDlg;
+using keltrane::ui::KeyboardDlgOptions;
+
+namespace {
+
+const std::string kShots = KELTRANE_SCREENSHOT_DIR;
+
+// One simulated keyboard and private folders for the whole process; the settings file is removed before each
+// test so every test starts with nothing stored.
+class MainWindowDisplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;
+    s_root = std::filesystem::temp_directory_path() / ("keltrane-main-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(s_root / "config");
+    std::filesystem::create_directories(s_root / "data");
+    ::setenv("XDG_CONFIG_HOME", (s_root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (s_root / "data").c_str(), 1);
+    const std::string data = std::string(KELTRANE_DATA_DIR) + "/";
+    keltrane::platform::SetModuleFolderForTesting(data);
+    keltrane::SetDeviceName("Keltrane");
+    s_gtk = Manager::SetBackend(BackendKind::Gtk);
+    Manager::SetResourcePath(data);
+    Manager::InitGdiplus();
+    s_sim = new keltrane::Simulation(keltrane::InstallSimulation());
+  }
+  static void TearDownTestSuite() {
+    if (!s_root.empty()) std::filesystem::remove_all(s_root);
+  }
+
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+    ASSERT_TRUE(s_gtk) << "GTK cannot open " << display;
+    std::filesystem::remove_all(s_root / "config" / "Keltrane");
+    keltrane::SetCurrentLanguageId(keltrane::kLanguageEnglish);
+    s_sim->bus->Plug(s_sim->keyboard);
+    m_x = XOpenDisplay(nullptr);
+    ASSERT_NE(m_x, nullptr);
+  }
+  void TearDown() override {
+    if (m_extra) s_sim->bus->Unplug(m_extra);
+    if (m_window && m_window->GetSafeHwnd()) m_window->DestroyWindow();
+    m_window.reset();
+    if (m_x) XCloseDisplay(m_x);
+  }
+
+  // Opens the main window and waits until the simulated keyboard's connection shows.
+  void OpenConnected() {
+    KeyboardDlgOptions options;
+    options.simulate = true;
+    options.installDriver = false;
+    options.useTray = false;
+    options.onTaskPushed = [this](int code) { m_tasks.push_back(code); };
+    m_window = std::make_unique<KeyboardDlg>(options);
+    ASSERT_TRUE(m_window->Open());
+    ASSERT_TRUE(Pump([&] { return m_window->Connected() && m_window->InKeyboardView(); }))
+        << "the simulated keyboard never showed as connected";
+    Headless::PumpFor(200);
+  }
+
+  static bool Pump(const std::function<bool()>& until, int ms = 5000) { return Headless::PumpUntil(until, ms); }
+
+  // Screen point of a control's centre (or of `offset` inside it).
+  CPoint ScreenOf(UINT id, CPoint offset = CPoint(-1, -1)) {
+    MControl* c = m_window->GetControl(id);
+    EXPECT_NE(c, nullptr) << "no control " << id;
+    if (!c) return CPoint(0, 0);
+    CRect r = c->GetRect();
+    CPoint p = offset.x < 0 ? r.CenterPoint() : CPoint(r.left + offset.x, r.top + offset.y);
+    m_window->ClientToScreen(&p);
+    return p;
+  }
+
+  void Click(CPoint p) {
+    XTestFakeMotionEvent(m_x, -1, p.x, p.y, CurrentTime);
+    XFlush(m_x);
+    Headless::PumpFor(80);
+    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+    XFlush(m_x);
+    Headless::PumpFor(120);
+  }
+
+  int CountTasks(int code) const { return static_cast<int>(std::count(m_tasks.begin(), m_tasks.end(), code)); }
+
+  void Shot(const std::string& name) {
+    Headless::PumpFor(250);
+    EXPECT_EQ(toolkit_test::CompareScreenWithRender(*m_window, kShots, name), 0) << name;
+  }
+
+  static inline std::filesystem::path s_root;
+  static inline bool s_gtk = false;
+  static inline keltrane::Simulation* s_sim = nullptr;
+  Display* m_x = nullptr;
+  std::unique_ptr<KeyboardDlg> m_window;
+  std::vector<int> m_tasks;
+  std::shared_ptr<keltrane::sim::EmulatedKeyboard> m_extra;
+};
+
+std::string Text(int key) { return keltrane::LanguageText(key); }
+
+TEST_F(MainWindowDisplay, StartsIntoTheFirstKeyboardPageWithTheStartTasksQueued) {
+  OpenConnected();
+  EXPECT_EQ(m_window->SelectedTab(), 1);
+  EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kKeyboardConnected));
+  // Update check, first detection, then what the detection found: firmware check and initialisation.
+  ASSERT_GE(m_tasks.size(), 4u);
+  EXPECT_EQ((std::vector<int>(m_tasks.begin(), m_tasks.begin() + 4)),
+            (std::vector<int>{keltrane::task::kSoftwareCheck, keltrane::task::kFirstDetection,
+                              keltrane::task::kFirmwareCheck, keltrane::task::kInitialise}));
+  Shot("main_window_keys_page");
+}
+
+TEST_F(MainWindowDisplay, HomeTabShowsTheKeyboardsAndPressingOneEntersItsPages) {
+  // A second catalogue keyboard on the bus: the home page lists both, the current one first.
+  m_extra = std::make_shared<keltrane::sim::EmulatedKeyboard>(
+      keltrane::sim::KeyboardIdentity{0x1209, 0x0003, 0x0100, "Keltrane K3 TKL", true, true});
+  s_sim->bus->Plug(m_extra);
+  OpenConnected();
+  // The home tab sits at the top of the strip.
+  Click(ScreenOf(keltrane::ui::kIdTabs, CPoint(40, 40)));
+  ASSERT_TRUE(Pump([&] { return !m_window->InKeyboardView(); }));
+  EXPECT_EQ(m_window->SelectedTab(), 0);
+  Shot("main_window_home");
+
+  // The connected keyboard (first row) is the current device type: its pages, no switch task.
+  Click(ScreenOf(keltrane::ui::kIdKeyboards, CPoint(100, 19)));
+  ASSERT_TRUE(Pump([&] { return m_window->InKeyboardView(); }));
+  EXPECT_EQ(m_window->SelectedTab(), 1);
+  EXPECT_EQ(CountTasks(keltrane::task::kSwitchDevice), 0);
+
+  // The other keyboard of the catalogue (second row) asks the worker to switch, once.
+  Click(ScreenOf(keltrane::ui::kIdTabs, CPoint(40, 40)));
+  ASSERT_TRUE(Pump([&] { return !m_window->InKeyboardView(); }));
+  Click(ScreenOf(keltrane::ui::kIdKeyboards, CPoint(100, 50 + 19)));
+  ASSERT_TRUE(Pump([&] { return m_window->InKeyboardView(); }));
+  Headless::PumpFor(100);
+  EXPECT_EQ(CountTasks(keltrane::task::kSwitchDevice), 1);
+}
+
+TEST_F(MainWindowDisplay, UnpluggingShowsTheHomeViewAndPluggingInReturnsToThePages) {
+  OpenConnected();
+  const std::string name = "HID#VID_1209&PID_0001&MI_01#HIDRAW7";
+  s_sim->bus->Unplug(s_sim->keyboard);
+  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, name);
+  ASSERT_TRUE(Pump([&] { return !m_window->Connected() && !m_window->InKeyboardView(); }));
+  Headless::PumpFor(100);
+  EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kNoKeyboardConnected));
+  EXPECT_EQ(m_window->SelectedTab(), 0);
+  Shot("main_window_unplugged");
+
+  s_sim->bus->Plug(s_sim->keyboard);
+  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival, name);
+  ASSERT_TRUE(Pump([&] { return m_window->Connected() && m_window->InKeyboardView(); }));
+  EXPECT_EQ(m_window->SelectedTab(), 1);
+  EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kKeyboardConnected));
+}
+
+// Acts on the close-behaviour dialog once it is open (from inside its modal loop).
+void OnCloseTipDialog(std::function<void(HWND)> act) {
+  ui_test::After(400, [act = std::move(act)] {
+    HWND tip = Manager::FindWindowW("LumoClient", keltrane::ui::kCloseTipTitle);
+    act(tip);
+  });
+}
+
+TEST_F(MainWindowDisplay, FirstCloseAsksAndMinimisingIsRememberedForTheNextClose) {
+  OpenConnected();
+  bool asked = false;
+  OnCloseTipDialog([&](HWND tip) {
+    asked = tip != nullptr;
+    ui_test::ClickControl(keltrane::ui::kCloseTipTitle, keltrane::ui::kCloseTipHideId);
+    ui_test::ClickControl(keltrane::ui::kCloseTipTitle, keltrane::ui::kCloseTipConfirmId);
+  });
+  Click(ScreenOf(keltrane::ui::kIdClose));
+  ASSERT_TRUE(Pump([&] { return !m_window->Shown(); }));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(keltrane::ReadSetting(keltrane::platform::kSettingExitMode), keltrane::kExitModeHideToTray);
+  EXPECT_FALSE(IsWindowVisible(m_window->GetSafeHwnd()));
+  // The close button's tooltip says what it does now.
+  EXPECT_EQ(m_window->GetControl(keltrane::ui::kIdClose)->GetTooltip(), Text(keltrane::lang::kMinimizeToTray));
+
+  // Back from the tray; the next close hides at once.
+  m_window->PostMessageW(keltrane::ui::KM_TRAY, 0, keltrane::ui::kTrayLeftDown);
+  ASSERT_TRUE(Pump([&] { return m_window->Shown() && IsWindowVisible(m_window->GetSafeHwnd()); }));
+  Headless::PumpFor(300);
+  bool askedAgain = false;
+  OnCloseTipDialog([&](HWND tip) {
+    askedAgain = tip != nullptr;
+    if (tip) PostMessageW(tip, WM_CLOSE, 0, 0);
+  });
+  Click(ScreenOf(keltrane::ui::kIdClose));
+  ASSERT_TRUE(Pump([&] { return !m_window->Shown(); }));
+  Headless::PumpFor(500);
+  EXPECT_FALSE(askedAgain);
+  EXPECT_NE(m_window->GetSafeHwnd(), nullptr) << "hiding must not end the program";
+}
+
+TEST_F(MainWindowDisplay, ClosingTheQuestionWithoutAChoiceExitsAndLeavesNothingStored) {
+  OpenConnected();
+  HWND hwnd = m_window->GetSafeHwnd();
+  OnCloseTipDialog([](HWND tip) {
+    if (tip) PostMessageW(tip, WM_CLOSE, 0, 0);
+  });
+  Click(ScreenOf(keltrane::ui::kIdClose));
+  ASSERT_TRUE(Pump([&] { return !IsWindow(hwnd); }));
+  EXPECT_EQ(m_window->ExitCode(), 0);
+  EXPECT_FALSE(m_window->Worker().Running()) << "the worker runs on after the exit";
+  EXPECT_EQ(keltrane::ReadSetting(keltrane::platform::kSettingExitMode), keltrane::kExitModeAsk);
+}
+
+TEST_F(MainWindowDisplay, ExitMessageActsOnlyWithItsRequestValue) {
+  OpenConnected();
+  HWND hwnd = m_window->GetSafeHwnd();
+  m_window->PostMessageW(keltrane::ui::KM_EXIT, 0, 611);
+  Headless::PumpFor(300);
+  EXPECT_TRUE(IsWindow(hwnd));
+  m_window->PostMessageW(keltrane::ui::KM_EXIT, 0, keltrane::ui::kExitRequest);
+  EXPECT_TRUE(Pump([&] { return !IsWindow(hwnd); }));
+  EXPECT_EQ(m_window->ExitCode(), 0);
+}
+
+TEST_F(MainWindowDisplay, LanguageChangeRedrawsEveryTextOfTheFrame) {
+  OpenConnected();
+  const std::string englishTab = Text(keltrane::lang::kTabCustomKeys);
+  keltrane::SetCurrentLanguageId(keltrane::kLanguagePortugueseBrazil);
+  m_window->SendMessageW(keltrane::ui::KM_RELOAD_TEXTS, 0, 0);
+  auto* tabs = dynamic_cast<MTabCtrl*>(m_window->GetControl(keltrane::ui::kIdTabs));
+  ASSERT_NE(tabs, nullptr);
+  const std::string portugueseTab = Text(keltrane::lang::kTabCustomKeys);
+  ASSERT_NE(portugueseTab, englishTab) << "the shipped languages should differ here";
+  EXPECT_EQ(tabs->GetItemInfo(1)->text, portugueseTab);
+  EXPECT_EQ(tabs->GetItemInfo(4)->text, Text(keltrane::lang::kTabSettings));
+  EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kKeyboardConnected));
+  EXPECT_EQ(m_window->GetControl(keltrane::ui::kIdMinimize)->GetTooltip(), Text(keltrane::lang::kTipMinimize));
+  EXPECT_EQ(m_window->GetControl(keltrane::ui::kIdWebsite)->GetTooltip(), Text(keltrane::lang::kTipWebsite));
+  EXPECT_EQ(m_window->GetControl(keltrane::ui::kIdClose)->GetTooltip(), Text(keltrane::lang::kMinimizeToTray));
+  Shot("main_window_portuguese");
+  keltrane::SetCurrentLanguageId(keltrane::kLanguageEnglish);
+}
+
+}  // namespace

@@ -1,0 +1,765 @@
+// The main window: its frame and home page as control rows, start-up of its services, page switching, the
+// connection display, language reload, the tray icon, closing and the exit sequence.
+#include "ui/KeyboardDlg.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "app/AppState.h"
+#include "app/Language.h"
+#include "app/ModelData.h"
+#include "app/UserSettings.h"
+#include "device/TaskCodes.h"
+#include "formats/KeyCodes.h"
+#include "host/DesktopActions.h"
+#include "host/DriverSetup.h"
+#include "host/EvdevKeyFilter.h"
+#include "host/HotPlug.h"
+#include "model/DeviceType.h"
+#include "model/LanguageKeys.h"
+#include "platform/FileRead.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "ui/CloseTipDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/TrayIcon.h"
+
+namespace keltrane::ui {
+
+using namespace LumoUI;
+
+namespace {
+
+// Private messages that carry work from other threads to the window thread.
+constexpr UINT KM_SHOW_CONNECTION = WM_USER + 0x301;  // wParam: connected
+constexpr UINT KM_DEVICE_CHANGE = WM_USER + 0x302;    // wParam: event; lParam: heap string (the name)
+constexpr UINT KM_DEVICE_STATE = WM_USER + 0x303;     // wParam: device type (0 resets all); lParam: state
+constexpr UINT KM_ENABLE = WM_USER + 0x304;           // wParam: enable
+constexpr UINT KM_LIVE_START = WM_USER + 0x305;
+constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
+
+constexpr UINT kResourceWindowIcon = 107;
+constexpr std::size_t kMaxIconBytes = 1u << 20;
+
+struct TabRow {
+  UINT itemId;
+  int textKey;
+  const char* image;
+};
+// Index order of the tab items; the settings tab keeps its item id 5.
+constexpr TabRow kTabRows[] = {
+    {0, lang::kTabHome, "icon\\tab_home.png"},
+    {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
+    {2, lang::kTabMacros, "icon\\tab_macro.png"},
+    {3, lang::kTabLighting, "icon\\tab_light.png"},
+    {5, lang::kTabSettings, "icon\\tab_config.png"},
+};
+constexpr int kTabHomeIndex = 0;
+constexpr int kTabFirstPageIndex = 1;
+constexpr int kTabItemLightPage = 3;
+constexpr int kFeatureFlagsMidRange = 0x47;
+
+ControlSpec Row(UINT id, const char* cls, Layer layer, CRect rect) {
+  ControlSpec r;
+  r.id = id;
+  r.cls = cls;
+  r.layer = layer;
+  r.rect = rect;
+  return r;
+}
+
+ControlSpec Border(UINT id, CRect rect) {
+  ControlSpec r = Row(id, "CArea", Layer::kArea, rect);
+  r.setup = [](MControl& c) { static_cast<CArea&>(c).SetTransparent(50, 50, 0xC8C8C8); };
+  return r;
+}
+
+ControlSpec CaptionButton(UINT id, const char* image, int right, int tooltipKey) {
+  ControlSpec r = Row(id, "CImageButton", Layer::kControl, CRect(right - 30, 20, right, 50));
+  r.image = image;
+  r.imageCount = 4;
+  r.tooltipKey = tooltipKey;
+  return r;
+}
+
+ControlSpec Text(UINT id, CRect rect, int textKey, Color colour, int size, bool bold, int align) {
+  ControlSpec r = Row(id, "MText", Layer::kArea, rect);
+  r.textKey = textKey;
+  r.textColour = colour;
+  r.fontSize = size;
+  r.align = align;
+  if (bold) r.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
+  return r;
+}
+
+// Where the window goes: centred on the work area of the monitor under the pointer.
+CPoint CentredUnderPointer(int w, int h) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return CPoint(0, 0);
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return CPoint(0, 0);
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  return CPoint(work.x + std::max(0, (work.width - w) / 2), work.y + std::max(0, (work.height - h) / 2));
+}
+
+// The program's icon of `size` pixels: beside the data in a build folder, in the icon theme when installed.
+std::string ProgramIconPath(int size) {
+  const std::string name = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/keltrane.png";
+  for (const std::string& folder : {platform::ModuleFolder() + "icons/", platform::ModuleFolder() + "../icons/"})
+    if (g_file_test((folder + name).c_str(), G_FILE_TEST_IS_REGULAR)) return folder + name;
+  return {};
+}
+
+}  // namespace
+
+// What key action records (programs, addresses, pasted text, profile switch) do on this desktop.
+class KeyboardDlg::ActionRunner : public host::KeyActionRunner {
+ public:
+  explicit ActionRunner(KeyboardDlg& owner) : m_owner(owner) {}
+  void StartProgram(const std::string& path) override { host::StartProgramWithoutShell(path); }
+  void OpenAddress(const std::string& address) override { host::OpenAddressWithDesktop(address); }
+  void PasteText(const std::string& text) override {
+    if (!m_clipboard) m_clipboard = host::MakeGtkClipboardText();
+    host::PasteTextThroughClipboard(text, *m_clipboard, m_owner.m_vhidev, host::PauseRunningMainLoop);
+  }
+  void SwitchProfile(int profileId) override {
+    if (profileId <= 0 || profileId == m_owner.m_currentProfile.load()) return;
+    m_owner.m_currentProfile = profileId;
+    m_owner.ConfigureFilter();
+  }
+
+ private:
+  KeyboardDlg& m_owner;
+  std::unique_ptr<host::ClipboardText> m_clipboard;
+};
+
+KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
+    : m_options(std::move(options)),
+      m_link(DeviceLink::Instance()),
+      m_operations(m_link, m_data, *this, *this, *this),
+      m_worker(m_link, *this, *this, m_operations, *this),
+      m_vhidev(host::VHidev::Instance()) {}
+
+KeyboardDlg::~KeyboardDlg() {
+  // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
+  m_worker.Stop();
+  m_worker.Join();
+  if (m_monitor) m_monitor->Stop();
+  {
+    std::lock_guard lock(m_filterLock);
+    if (m_filter) m_filter->ShutdownFilter();
+  }
+  if (m_keyActions) m_keyActions->StopPlayback();
+  m_live.reset();
+  if (m_tray) m_tray->Remove();
+  m_store.CloseDatabase();
+}
+
+bool KeyboardDlg::Open() {
+  const std::string title = DeviceName();
+  CPoint at = CentredUnderPointer(kMainWindowWidth, kMainWindowHeight);
+  if (!Create(nullptr, title.c_str(), 0x96000000, 0,
+              CRect(at.x, at.y, at.x + kMainWindowWidth, at.y + kMainWindowHeight)))
+    return false;
+  if (Manager::GetBackend() != BackendKind::Gtk) CenterWindow();
+  ShowWindow(m_options.startHidden ? SW_HIDE : SW_SHOWNORMAL);
+  m_visible = !m_options.startHidden;
+  return true;
+}
+
+int KeyboardDlg::Run() {
+  if (!GetSafeHwnd() && !Open()) return -1;
+  ShowModal(m_options.startHidden ? SW_HIDE : SW_SHOWNORMAL);
+  return m_exitCode;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Creation
+
+std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
+  std::vector<ControlSpec> rows;
+  ControlSpec background = Row(kIdBackground, "MPicture", Layer::kArea, CRect(0, 0, w, h));
+  background.image = "main_bkg.png";
+  background.imageCount = 1;
+  rows.push_back(background);
+  rows.push_back(Border(31, CRect(0, 0, 1, h)));
+  rows.push_back(Border(33, CRect(w - 1, 0, w, h)));
+  rows.push_back(Border(32, CRect(0, 0, w, 1)));
+  rows.push_back(Border(34, CRect(0, h - 1, w, h)));
+  ControlSpec caption = Row(36, "MPicture", Layer::kArea, CRect(1, 1, w - 1, 50));
+  caption.image = "pic_caption.png";
+  caption.imageCount = 1;
+  rows.push_back(caption);
+  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8),
+                                 20, true, ALIGN_CENTER | VALIGN_CENTER);
+  captionText.literal = m_captionText.c_str();
+  rows.push_back(captionText);
+  rows.push_back(CaptionButton(kIdClose, "main_sysbtn_close.png", w - 20, lang::kMinimizeToTray));
+  rows.push_back(CaptionButton(kIdMinimize, "main_sysbtn_min.png", w - 70, lang::kTipMinimize));
+  rows.push_back(CaptionButton(kIdWebsite, "main_sysbtn_website.png", w - 120, lang::kTipWebsite));
+  ControlSpec strip = Row(kIdTabStrip, "CArea", Layer::kArea, CRect(1, 50, 76, h - 1));
+  rows.push_back(strip);
+  ControlSpec tabs = Row(kIdTabs, "MTabCtrl", Layer::kControl, CRect(1, 60, 79, h - 10));
+  tabs.textColour = Color(0xFFADADAD);
+  tabs.setup = [](MControl& c) {
+    auto& t = static_cast<MTabCtrl&>(c);
+    t.SetTabType(TAB_TYPE_VERTICAL);
+    t.SetTabCtrlWidth(80);
+    t.SetTabCtrlHeight(80);
+    t.SetLeftRightPading(0, 80);
+    t.SetTopBottomPading(0, 400);
+    t.SetItemWidth(80, 80, 0);
+    t.SetItemHeight(80, 80, 0);
+  };
+  rows.push_back(tabs);
+  for (UINT id = kIdHomePage; id <= kIdHomePage + 4; ++id) {
+    ControlSpec page = Row(id, "MTabLayout", Layer::kControl, CRect(80, 50, w - 1, h - 1));
+    if (id != kIdHomePage) page.setup = [](MControl& c) { c.SetControlVisible(0); };
+    rows.push_back(page);
+  }
+  return rows;
+}
+
+namespace {
+
+// The home page: the connection message, the catalogue's keyboards, the version and the copyright line.
+std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, const std::string& copyright) {
+  const int left = (w - 360) / 2;
+  std::vector<ControlSpec> rows;
+  rows.push_back(Text(kIdConnectionText, CRect(left, 280, left + 372, 318), lang::kNoKeyboardConnected,
+                      Color(0xFFFFFFFF), 20, true, ALIGN_CENTER | VALIGN_CENTER));
+  ControlSpec keyboards = Row(kIdKeyboards, "CDeviceCtrl", Layer::kControl, CRect(left, 318, left + 372, 580));
+  keyboards.image = "img_device_state.png";
+  keyboards.imageCount = 2;
+  keyboards.textColour = Color(0xFFFFFFFF);
+  keyboards.fontSize = 13;
+  keyboards.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
+  rows.push_back(keyboards);
+  ControlSpec ver = Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false,
+                         ALIGN_LEFT | VALIGN_CENTER);
+  ver.literal = version.c_str();
+  rows.push_back(ver);
+  ControlSpec copy = Text(kIdCopyright, CRect((w - 700) / 2, h - 40, (w + 700) / 2, h - 5), 0, Color(0xFF969696), 12,
+                          false, ALIGN_CENTER | VALIGN_CENTER);
+  copy.literal = copyright.c_str();
+  rows.push_back(copy);
+  return rows;
+}
+
+}  // namespace
+
+void KeyboardDlg::InitUI(CRect client) {
+  const int w = client.Width(), h = client.Height();
+  m_captionText = DeviceName();
+  m_rows = FrameRows(w, h);
+  m_made = BuildControls(HostOf(*this, LanguageText), m_rows);
+  m_closeButton = dynamic_cast<CImageButton*>(GetControl(kIdClose));
+  m_tabStrip = GetControl(kIdTabStrip);
+  m_tabs = dynamic_cast<MTabCtrl*>(GetControl(kIdTabs));
+  for (int i = 0; i < 5; ++i) m_pages[i] = GetControl(kIdHomePage + static_cast<UINT>(i));
+  if (m_tabs) {
+    for (std::size_t i = 0; i < std::size(kTabRows); ++i)
+      m_tabs->InsertItem(kTabRows[i].itemId, LanguageText(kTabRows[i].textKey).c_str(), kTabRows[i].image,
+                         m_pages[i], 4, 80);
+    m_tabs->SetSelectItem(kTabHomeIndex);
+  }
+  ShowHomeView();
+
+  if (auto* home = dynamic_cast<MPanel*>(m_pages[0])) {
+    BuildControls(HostOf(*home, LanguageText), HomeRows(w, h, m_versionLabel, m_copyrightLabel));
+  }
+  m_connectionText = dynamic_cast<MText*>(GetControl(kIdConnectionText));
+  m_keyboards = dynamic_cast<CDeviceCtrl*>(GetControl(kIdKeyboards));
+  m_versionText = dynamic_cast<MText*>(GetControl(kIdVersion));
+  m_copyrightText = dynamic_cast<MText*>(GetControl(kIdCopyright));
+  m_connectionTextKey = lang::kNoKeyboardConnected;
+  UpdateCloseTooltip();
+  UISize(client);
+}
+
+void KeyboardDlg::UISize(CRect client) {
+  if (!m_closeButton) return;
+  const int w = client.Width(), h = client.Height();
+  std::vector<ControlSpec> rows = FrameRows(w, h);
+  std::vector<ControlSpec> home = HomeRows(w, h, m_versionLabel, m_copyrightLabel);
+  rows.insert(rows.end(), home.begin(), home.end());
+  for (const ControlSpec& row : rows)
+    if (MControl* c = GetControl(row.id)) c->SetControlRect(row.rect);
+}
+
+int KeyboardDlg::OnInitDialog() {
+  MDialog::OnInitDialog();
+  OpenVirtualDevice();
+
+  // The filter's observers: software key actions for keys mapped on the host.
+  if (m_options.useKeyFilter && !m_options.simulate)
+    m_keyFilter = std::make_unique<host::EvdevKeyFilter>("/dev/input", host::TimeCriticalThreadStart("key filter"));
+  m_filter = std::make_unique<host::HidUsbFilter>(
+      m_keyFilter.get(), [this] { m_vhidev.ReleaseAll(); }, host::TimeCriticalThreadStart("filter monitor"));
+  m_keyActions = std::make_unique<host::SoftwareKeyActions>(
+      m_vhidev, [this](int code, KeyMapping* mapping) { return m_filter->LookUpMapping(code, mapping); },
+      [this](int macroId) { m_worker.QueueMacro(macroId); }, this);
+  m_filter->AddObserver(m_keyActions.get(), &host::SoftwareKeyActions::OnFilterKey);
+  m_actionRunner = std::make_unique<ActionRunner>(*this);
+
+  // Live lighting: the audio capture opens only while the light page wants music.
+  m_musicFrameMs = 33;
+  lighting::LiveLightingOptions live;
+  live.audioServer = m_options.audioServer;
+  live.audioPeriodMs = m_musicFrameMs;
+  m_live = std::make_unique<lighting::LiveLighting>(
+      *this, [this](int level) { m_operations.MusicLevel(level); }, live);
+
+  AddTrayIcon();
+  SetProgramIcon();
+
+  m_link.ClearModes();  // the catalogue's connections are the link's whole table
+  m_catalogue.Load(platform::ModuleFolder() + "config.xml", this);
+  SetMTimer(10);
+  m_worker.Start();
+  PushTask(task::kSoftwareCheck);
+  PushTask(task::kFirstDetection);
+  return 1;
+}
+
+void KeyboardDlg::SetProgramIcon() {
+  std::string bytes;
+  const std::string path = ProgramIconPath(48);
+  if (path.empty() || !platform::ReadRegularFile(path, kMaxIconBytes, bytes).ok()) return;
+  Manager::RegisterResource(kResourceWindowIcon, "PNG", std::vector<BYTE>(bytes.begin(), bytes.end()));
+  SetIcon(kResourceWindowIcon);
+}
+
+void KeyboardDlg::OpenVirtualDevice() {
+  if (m_vhidev.FindVirtualDevice() || !m_options.installDriver) return;
+  if (!host::InstallDriver(m_vhidev)) ShowDriverErrorBox(m_hWnd);
+}
+
+void KeyboardDlg::AddTrayIcon() {
+  if (!m_options.useTray) return;
+  TrayIconOptions tray;
+  tray.id = "keltrane";
+  tray.title = DeviceName();
+  tray.iconName = "keltrane";
+  tray.iconPath = ProgramIconPath(64);
+  m_tray = std::make_unique<TrayIcon>(
+      tray, [this] { PostMessageW(KM_TRAY, 0, kTrayLeftDown); },
+      [this](int id) { PostMessageW(WM_COMMAND, static_cast<WPARAM>(id), 0); });
+  UpdateTrayTexts();
+  if (!m_tray->Add() && m_options.startHidden) {
+    // Hidden with no tray to come back from would leave the user nothing to click.
+    m_options.startHidden = false;
+  }
+}
+
+void KeyboardDlg::UpdateTrayTexts() {
+  if (!m_tray) return;
+  m_tray->SetTooltip(DeviceName());
+  m_tray->SetMenu({{kTrayItemCloseBehaviour, LanguageText(lang::kTrayCloseBehavior)},
+                   {kTrayItemExit, LanguageText(lang::kTrayExit)}});
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Catalogue and layout
+
+void KeyboardDlg::AddDevice(const DeviceEntry& model) {
+  m_models.push_back(model);
+  if (m_keyboards) m_keyboards->AddDevice(model.name.c_str(), 0, 0, model.deviceType, true);
+}
+
+void KeyboardDlg::AddConnection(const CatalogueEntry& connection) { m_link.AddMode(connection); }
+
+void KeyboardDlg::SetVersionLabel(const std::string& text) {
+  m_versionLabel = text;
+  if (m_versionText) m_versionText->SetTitle(text.c_str());
+}
+
+void KeyboardDlg::SetCopyrightLabel(const std::string& text) {
+  m_copyrightLabel = text;
+  if (m_copyrightText) m_copyrightText->SetTitle(text.c_str());
+}
+
+void KeyboardDlg::LoadLayout(int deviceType) {
+  m_deviceType = deviceType;
+  SwitchModel(m_layout, deviceType, m_catalogue.Models(), &m_store, UserDataFolder(), platform::ModuleFolder(), this);
+  m_menuFlags = m_layout.FeatureFlags();
+}
+
+void KeyboardDlg::RegisterHotplug() {
+  if (!m_options.useDeviceMonitor || m_options.simulate) return;
+  m_monitor = std::make_unique<host::DeviceMonitor>(this);
+  if (!m_monitor->Start()) std::fprintf(stderr, "keltrane: no hot-plug notices (udev monitor unavailable)\n");
+}
+
+void KeyboardDlg::SetTabItemVisible(int index, bool visible) {
+  if (m_tabs) m_tabs->SetItemVisible(index, visible ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Window messages and notifications
+
+LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CLOSE:
+      // The desktop's close (a window manager's close or Alt+F4) means the same as the close button.
+      OnCloseButton();
+      return 0;
+    case WM_COMMAND:
+      if (wParam == kTrayItemExit) {
+        ExitSequence();
+        return 0;
+      }
+      if (wParam == kTrayItemCloseBehaviour) {
+        CloseTransientWindows();
+        ShowCloseTipDialog(m_hWnd);
+        UpdateCloseTooltip();
+      }
+      break;
+    case KM_RUN_KEY_ACTION:
+      if (m_actionRunner) host::RunKeyActionRecord(m_store, static_cast<int>(lParam), *m_actionRunner);
+      return 1;
+    case KM_TRAY:
+      OnTrayMessage(lParam);
+      return 0;
+    case KM_EXIT:
+      if (lParam == kExitRequest) ExitSequence();
+      return 0;
+    case KM_RELOAD_TEXTS:
+      ReloadTexts();
+      break;
+    case KM_SHOW_CONNECTION:
+      ApplyConnectionDisplay(wParam != 0);
+      return 0;
+    case KM_DEVICE_CHANGE: {
+      std::unique_ptr<std::string> name(reinterpret_cast<std::string*>(lParam));
+      OnDeviceChangeMessage(static_cast<unsigned>(wParam), name ? *name : std::string());
+      return 0;
+    }
+    case KM_DEVICE_STATE:
+      if (m_keyboards) {
+        if (wParam == 0)
+          m_keyboards->ResetAllState();
+        else
+          m_keyboards->SetDeviceState(static_cast<int>(wParam), static_cast<int>(lParam));
+      }
+      return 0;
+    case KM_ENABLE:
+      MWindow::EnableWindow(static_cast<int>(wParam));
+      return 0;
+    case KM_LIVE_START:
+      if (m_live) {
+        m_live->Start(m_layout.RowCount(), m_layout.ColumnCount(), CommandSetOf(m_deviceType.load()) == CommandSet::B);
+        m_live->Refresh();
+      }
+      return 0;
+    case KM_HIDE_TABS:
+      if (m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) HideTabs();
+      return 0;
+    case WM_SHOWWINDOW:
+      m_visible = wParam != 0;
+      break;
+    default:
+      break;
+  }
+  return MDialog::OnWindowMessage(msg, wParam, lParam);
+}
+
+LRESULT KeyboardDlg::OnClose() { return 0; }
+
+LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM) {
+  if (id == kIdTabs && code == NOTIFY_CLICK) {
+    OnTabSelected(static_cast<int>(wParam));
+    return 0;
+  }
+  if (id == kIdKeyboards && code == NOTIFY_LBUTTONDOWN) {
+    OnKeyboardPressed();
+    return 0;
+  }
+  if (code != NOTIFY_CLICK) return 0;
+  const SoftwareInfo& software = m_catalogue.Software();
+  switch (id) {
+    case kIdClose:
+      OnCloseButton();
+      break;
+    case kIdMinimize:
+      ShowWindow(SW_MINIMIZE);
+      break;
+    case kIdWebsite:
+      if (!software.website.empty()) host::OpenAddressWithDesktop(software.website);
+      break;
+    case kIdStore:
+      if (!software.store.empty()) host::OpenAddressWithDesktop(software.store);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void KeyboardDlg::OnTabSelected(int index) {
+  const int itemId = m_tabs ? m_tabs->GetItemID(index) : 0;
+  m_selectedTab = index;
+  // The tab control shows the selected page after this notification; the home view hides the tabs then.
+  if (itemId == 0) PostMessageW(KM_HIDE_TABS, 0, 0);
+  // The live lighting follows the page shown (the light page's refresh comes with that page).
+  if (m_live) m_live->Refresh();
+  (void)kTabItemLightPage;
+}
+
+void KeyboardDlg::OnKeyboardPressed() {
+  ShowKeyboardTabs();
+  if (m_deviceType.load() < kFirstUnknownType && m_tabs) m_tabs->SetSelectItem(kTabFirstPageIndex);
+  const int type = m_keyboards ? m_keyboards->GetCurDeviceType() : 0;
+  if (type == 0) return;
+  if (type != m_deviceType.load()) PushTask(task::kSwitchDevice);
+}
+
+void KeyboardDlg::ShowHomeView() {
+  if (m_tabs) m_tabs->SetSelectItem(kTabHomeIndex);
+  HideTabs();
+  m_selectedTab = kTabHomeIndex;
+}
+
+void KeyboardDlg::HideTabs() {
+  if (m_tabs) m_tabs->SetVisible(0);
+  if (m_tabStrip) m_tabStrip->SetVisible(0);
+  // The tab control hides its pages with itself; the home page stays, it is the home view.
+  if (m_pages[0] && m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) m_pages[0]->SetVisible(1);
+}
+
+void KeyboardDlg::ShowKeyboardTabs() {
+  if (m_tabs) m_tabs->SetVisible(1);
+  if (m_tabStrip) m_tabStrip->SetVisible(1);
+}
+
+bool KeyboardDlg::InKeyboardView() const { return m_tabs && m_tabs->IsVisible(); }
+
+std::string KeyboardDlg::ConnectionText() const {
+  return m_connectionText ? std::string(m_connectionText->GetTitle().c_str()) : std::string();
+}
+
+bool KeyboardDlg::Shown() const { return m_visible.load(); }
+
+int KeyboardDlg::PageIndex() { return m_selectedTab.load(); }
+
+bool KeyboardDlg::LightPageShown() {
+  return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Connection display
+
+void KeyboardDlg::ShowConnected() { PostMessageW(KM_SHOW_CONNECTION, 1, 0); }
+void KeyboardDlg::ShowNoDevice() { PostMessageW(KM_SHOW_CONNECTION, 0, 0); }
+
+void KeyboardDlg::ApplyConnectionDisplay(bool connected) {
+  CloseTransientWindows();
+  if (!connected) {
+    SetConnectionText(lang::kNoKeyboardConnected);
+    ShowHomeView();
+    m_monitorState = 0;
+    return;
+  }
+  SetConnectionText(lang::kKeyboardConnected);
+  const int type = m_deviceType.load();
+  if (type < kFirstUnknownType && m_tabs) {
+    for (int i = 1; i <= 4; ++i) m_tabs->SetItemVisible(i, 1);
+    if (type > kLastProtocolAType) m_menuFlags = kFeatureFlagsMidRange;
+  }
+  const int kind = m_connectionKind.load();
+  const bool throughReceiver = kind == kConnectionReceiver || kind == kConnectionWireless;
+  if (throughReceiver && !m_keyboardPresent.load()) {
+    SetConnectionText(lang::kNoKeyboardConnected);
+    ShowHomeView();
+    m_monitorState = 0;
+    return;
+  }
+  ShowKeyboardTabs();
+  // A device type of 300 or more keeps the page the user is on.
+  if (m_tabs && type < kFirstUnknownType) m_tabs->SetSelectItem(kTabFirstPageIndex);
+  PostMessageW(KM_LIVE_START, 0, 0);
+  m_monitorState = 0;
+}
+
+void KeyboardDlg::SetConnectionText(int key) {
+  m_connectionTextKey = key;
+  if (m_connectionText) m_connectionText->SetTitle(LanguageText(key).c_str());
+}
+
+void KeyboardDlg::CloseTransientWindows() {
+  struct Transient {
+    const char* title;
+    bool close;
+  };
+  static constexpr Transient kTransients[] = {
+      {"CloseWindowTipDlg", true}, {"CustomKeyDlg", true},        {"MessageBox", true}, {"WaitDlg", true},
+      {"Menu Window", true},       {"KeyboardTip Window", false}, {"ComboWnd", false},
+  };
+  for (const Transient& t : kTransients) {
+    HWND hwnd = Manager::FindWindowW("LumoClient", t.title);
+    if (!hwnd) continue;
+    if (t.close)
+      LumoUI::PostMessageW(hwnd, WM_CLOSE, std::string_view(t.title) == "MessageBox" ? 2 : 0, 0);
+    else
+      LumoUI::ShowWindow(hwnd, SW_HIDE);
+  }
+}
+
+std::vector<ConnectionCandidate> KeyboardDlg::ConnectionEntries() {
+  std::lock_guard lock(m_entriesLock);
+  std::vector<ConnectionCandidate> out;
+  for (const CatalogueEntry& e : m_catalogue.Connections())
+    out.push_back({static_cast<int>(e.vendorId), static_cast<int>(e.productId), e.name, e.deviceType, e.modeValue});
+  return out;
+}
+
+void KeyboardDlg::MarkEntryPresent(std::size_t index) {
+  std::lock_guard lock(m_entriesLock);
+  auto& entries = m_catalogue.Connections();
+  if (index < entries.size()) entries[index].present = 1;
+}
+
+void KeyboardDlg::ResetAllDeviceStates() { PostMessageW(KM_DEVICE_STATE, 0, 0); }
+
+void KeyboardDlg::SetDeviceState(int deviceType, int state) {
+  if (deviceType > 0) PostMessageW(KM_DEVICE_STATE, static_cast<WPARAM>(deviceType), state);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Hot-plug
+
+void KeyboardDlg::OnDeviceChange(unsigned message, unsigned event, const std::string& interfaceName) {
+  if (message != host::kDeviceChangeMessage) return;
+  auto* name = new std::string(interfaceName);
+  if (!PostMessageW(KM_DEVICE_CHANGE, event, reinterpret_cast<LPARAM>(name))) delete name;
+}
+
+void KeyboardDlg::OnDeviceChangeMessage(unsigned event, const std::string& interfaceName) {
+  host::HotPlugOutcome outcome;
+  {
+    std::lock_guard lock(m_entriesLock);
+    outcome = host::HandleDeviceChange(event, interfaceName, m_catalogue.Connections());
+  }
+  if (outcome.eventKind != 0) m_monitorState = outcome.eventKind;
+  if (outcome.task != 0) PushTask(outcome.task);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Worker side
+
+void KeyboardDlg::PushTask(int code) {
+  m_worker.QueueTask(code);
+  if (m_options.onTaskPushed) m_options.onTaskPushed(code);
+}
+
+void KeyboardDlg::EnableWindow(bool enable) { PostMessageW(KM_ENABLE, enable ? 1 : 0, 0); }
+
+void KeyboardDlg::StartVisualizer() { PostMessageW(KM_LIVE_START, 0, 0); }
+
+void KeyboardDlg::PlayMacro(int macroId) {
+  if (m_keyActions) m_keyActions->PlayMacro(m_store, macroId);
+}
+
+int KeyboardDlg::UsageOfVirtualKey(int virtualKey) { return VirtualKeyToHidUsage(virtualKey); }
+
+void KeyboardDlg::ApplyLightStatus() {
+  if (m_live) PostMessageW(KM_LIVE_START, 0, 0);
+}
+
+void KeyboardDlg::ConfigureFilter() {
+  std::vector<KeyMapping> mappings;
+  m_store.ListKeyMappings(m_currentProfile.load(), 0, mappings);
+  std::lock_guard lock(m_filterLock);
+  if (m_filter && !m_exiting) m_filter->ConfigureFilter(mappings);
+}
+
+std::uint32_t KeyboardDlg::LiveColour(int row, int column, bool screen) {
+  return m_live ? m_live->LiveColour(row, column, screen) : 0;
+}
+
+void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 0, actionId); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Texts
+
+void KeyboardDlg::UpdateCloseTooltip() {
+  if (!m_closeButton) return;
+  const bool exits = ReadSetting(platform::kSettingExitMode) == kExitModeExit;
+  m_closeButton->SetTooltip(LanguageText(exits ? lang::kTipExit : lang::kMinimizeToTray).c_str());
+}
+
+void KeyboardDlg::ReloadTexts() {
+  ApplyTexts(m_rows, LanguageText, [this](UINT id) { return GetControl(id); });
+  UpdateCloseTooltip();
+  if (m_tabs)
+    for (std::size_t i = 0; i < std::size(kTabRows); ++i)
+      m_tabs->SetItemText(static_cast<int>(i), LanguageText(kTabRows[i].textKey).c_str());
+  SetConnectionText(m_connected.load() && m_connectionTextKey == lang::kKeyboardConnected ? lang::kKeyboardConnected
+                                                                                           : lang::kNoKeyboardConnected);
+  UpdateTrayTexts();
+  InvalidateRect(nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tray, closing and exit
+
+void KeyboardDlg::ComeForward() {
+  ShowWindow(SW_SHOWNORMAL);
+  m_visible = true;
+  BringToTop();
+  if (m_live) m_live->Refresh();
+}
+
+void KeyboardDlg::OnTrayMessage(LPARAM mouse) {
+  if (mouse == kTrayLeftDown || mouse == kTrayLeftDoubleClick) ComeForward();
+}
+
+void KeyboardDlg::OnCloseButton() {
+  if (m_exiting) return;
+  int mode = ReadSetting(platform::kSettingExitMode);
+  if (mode == kExitModeAsk) {
+    CloseTransientWindows();
+    ShowCloseTipDialog(m_hWnd);
+    mode = ReadSetting(platform::kSettingExitMode);
+    UpdateCloseTooltip();
+  }
+  if (mode == kExitModeHideToTray) {
+    ShowWindow(SW_HIDE);
+    m_visible = false;
+    if (m_live) m_live->Refresh();
+    return;
+  }
+  ExitSequence();
+}
+
+void KeyboardDlg::ExitSequence() {
+  if (m_exiting) return;
+  m_exiting = true;
+  // The worker first, so no task touches the keyboard while the rest is let go.
+  m_worker.Stop();
+  m_worker.Join();
+  m_vhidev.Close();
+  if (m_monitor) m_monitor->Stop();
+  {
+    std::lock_guard lock(m_filterLock);
+    if (m_filter) m_filter->ShutdownFilter();  // the keyboard's keys reach the desktop directly again
+  }
+  if (m_keyActions) m_keyActions->StopPlayback();
+  if (m_live) m_live->Stop();
+  if (m_tray) m_tray->Remove();
+  m_exitCode = 0;
+  DestroyWindow();
+}
+
+}  // namespace keltrane::ui
