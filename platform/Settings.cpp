@@ -122,8 +122,8 @@ bool ApplyAutostart(const std::string& deviceName, bool on, const std::string& e
   if (!on) return std::remove(path.c_str()) == 0 || errno == ENOENT;
   if (!EnsureDirectory(ConfigHome() + "autostart")) return false;
   std::string entry = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(deviceName) +
-                      "\nExec=" + EscapeValue(QuoteExecArgument(executablePath)) +
-                      "\nIcon=keltrane\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+                      "\nExec=" + EscapeValue(QuoteExecArgument(executablePath)) + " " + kAutostartArgument +
+                      "\nIcon=keltrane\nTerminal=false\nStartupWMClass=Keltrane\nX-GNOME-Autostart-enabled=true\n";
   return g_file_set_contents(path.c_str(), entry.c_str(), -1, nullptr);
 }
 

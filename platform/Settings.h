@@ -34,7 +34,10 @@ std::string AutostartEntryPath(const std::string& deviceName);
 // Whether the autostart entry exists (its content is not compared).
 bool AutostartState(const std::string& deviceName);
 
-// On: writes the entry with Exec = `executablePath` (quoted as the desktop
+// The argument the autostart entry starts the program with: hidden in the tray.
+inline constexpr const char* kAutostartArgument = "--minimized";
+
+// On: writes the entry with Exec = `executablePath` followed by kAutostartArgument (the path quoted as the desktop
 // entry format requires). Off: removes it. False when the file could not be
 // written or removed, or the device name is empty.
 bool ApplyAutostart(const std::string& deviceName, bool on, const std::string& executablePath);

@@ -48,6 +48,7 @@ Icon=keltrane
 Terminal=false
 Categories=Settings;HardwareSettings;
 StartupNotify=true
+StartupWMClass=Keltrane
 """
 
 

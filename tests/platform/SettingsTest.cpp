@@ -74,12 +74,12 @@ TEST_F(SettingsTest, AutostartEntryFollowsTheBox) {
   EXPECT_TRUE(AutostartState("Keltrane"));
   std::string entry = ReadAll(AutostartEntryPath("Keltrane"));
   EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos);
-  EXPECT_NE(entry.find("Exec=\"/opt/My Apps/keltrane\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=\"/opt/My Apps/keltrane\" --minimized\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("Type=Application"), std::string::npos);
 
   // The state is "the entry exists": an entry naming a moved executable still counts.
   ASSERT_TRUE(ApplyAutostart("Keltrane", true, "/usr/bin/keltrane"));
-  EXPECT_NE(ReadAll(AutostartEntryPath("Keltrane")).find("Exec=/usr/bin/keltrane\n"), std::string::npos);
+  EXPECT_NE(ReadAll(AutostartEntryPath("Keltrane")).find("Exec=/usr/bin/keltrane --minimized\n"), std::string::npos);
 
   EXPECT_TRUE(ApplyAutostart("Keltrane", false, ""));
   EXPECT_FALSE(AutostartState("Keltrane"));
