@@ -91,7 +91,7 @@ TEST_F(SettingsTest, ExecPathSpecialCharactersAreEscaped) {
   ASSERT_TRUE(ApplyAutostart("K", true, "/a b/100%/$x\"y"));
   std::string entry = ReadAll(AutostartEntryPath("K"));
   // Inside the quotes '$' and '"' take a backslash (doubled by the key file syntax), '%' is doubled.
-  EXPECT_NE(entry.find("Exec=\"/a b/100%%/\\\\$x\\\\\"y\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec=\"/a b/100%%/\\\\$x\\\\\"y\" --minimized\n"), std::string::npos) << entry;
 }
 
 TEST_F(SettingsTest, AFifoOrHugeFileInPlaceOfTheSettingsReadsZeroAtOnce) {
