@@ -54,7 +54,7 @@ class MainWindowDisplay : public ::testing::Test {
     s_gtk = Manager::SetBackend(BackendKind::Gtk);
     Manager::SetResourcePath(data);
     Manager::InitGdiplus();
-    s_sim = new keltrane::Simulation(keltrane::InstallSimulation());
+    s_sim = std::make_unique<keltrane::Simulation>(keltrane::InstallSimulation());
   }
   static void TearDownTestSuite() {
     if (!s_root.empty()) std::filesystem::remove_all(s_root);
@@ -123,7 +123,7 @@ class MainWindowDisplay : public ::testing::Test {
 
   static inline std::filesystem::path s_root;
   static inline bool s_gtk = false;
-  static inline keltrane::Simulation* s_sim = nullptr;
+  static inline std::unique_ptr<keltrane::Simulation> s_sim;
   Display* m_x = nullptr;
   std::unique_ptr<KeyboardDlg> m_window;
   std::vector<int> m_tasks;
