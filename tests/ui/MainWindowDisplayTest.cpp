@@ -24,9 +24,9 @@
 #include "ui/KeyboardDlg.h"
 
 // Xlib last: its macros would break the headers above.
-#include "../toolkit/ScreenCompare.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include "../toolkit/ScreenCompare.h"
 
 using namespace LumoUI;
 using keltrane::ui::KeyboardDlg;

@@ -13,11 +13,11 @@ TEST(NameFilter, FindsAWordAnywhereAndInAnyCase) {
     bool refused;
   };
   const Case cases[] = {
-      {"Gaming", false},          {"", false},
-      {"my idiot macro", true},   {"IDIOTS", true},          // ASCII case
-      {"DESGRAÇADO 2", true},                                 // a non-ASCII capital
-      {"白痴の設定", true},          {"Profile 白", false},
-      {"\xff\xfe idiot", true},   {"\xff\xfe ok", false},    // invalid UTF-8 is compared byte-wise
+      {"Gaming", false},        {"", false},
+      {"my idiot macro", true}, {"IDIOTS", true},  // ASCII case
+      {"DESGRAÇADO 2", true},                      // a non-ASCII capital
+      {"白痴の設定", true},     {"Profile 白", false},
+      {"\xff\xfe idiot", true}, {"\xff\xfe ok", false},  // invalid UTF-8 is compared byte-wise
   };
   for (const Case& c : cases) EXPECT_EQ(ContainsFilteredWord(c.name), c.refused) << c.name;
   EXPECT_EQ(keltrane::ui::NameFilterWords().size(), 15u);

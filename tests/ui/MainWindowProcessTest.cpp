@@ -1,0 +1,184 @@
+// The real executable on the X server: its window class, hiding to the tray with the close button, and a second
+// start bringing the hidden window back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Child {
+  pid_t pid = -1;
+};
+
+// Starts build/bin/keltrane with `args` and the private folders of `root`.
+Child Spawn(const fs::path& root, const std::vector<std::string>& args) {
+  std::string exe = std::string(KELTRANE_BIN_DIR) + "/keltrane";
+  std::vector<std::string> envStrings = {"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                         "XDG_DATA_HOME=" + (root / "data").string(),
+                                         "XDG_CONFIG_HOME=" + (root / "config").string()};
+  for (char** e = environ; *e; ++e) {
+    std::string s(*e);
+    if (s.rfind("XDG_", 0) != 0) envStrings.push_back(s);
+  }
+  std::vector<char*> envp;
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStrings = {exe};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : argStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Child child;
+  if (posix_spawn(&child.pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+int WaitExit(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -2;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// The top-level X window titled `title` (the first found), or 0.
+Window FindTitled(Display* x, const char* title) {
+  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(x, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) && name) {
+      if (std::string(name) == title) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool Viewable(Display* x, Window w) {
+  XWindowAttributes a;
+  return w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+}
+
+class MainWindowProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
+    m_x = XOpenDisplay(nullptr);
+    ASSERT_NE(m_x, nullptr);
+    m_root = fs::temp_directory_path() / ("keltrane-process-" + std::to_string(::getpid()));
+    fs::create_directories(m_root / "config" / "Keltrane");
+    fs::create_directories(m_root / "data");
+    fs::create_directories(m_root / "run");
+    fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+  void TearDown() override {
+    for (pid_t pid : m_started) {
+      ::kill(pid, SIGTERM);
+      WaitExit(pid, 5000);
+    }
+    if (m_x) XCloseDisplay(m_x);
+    if (!m_root.empty()) fs::remove_all(m_root);
+  }
+
+  pid_t Start(const std::vector<std::string>& args) {
+    Child c = Spawn(m_root, args);
+    if (c.pid > 0) m_started.push_back(c.pid);
+    return c.pid;
+  }
+
+  void ClickAt(int x, int y) {
+    XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+    XFlush(m_x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+    XFlush(m_x);
+  }
+
+  Display* m_x = nullptr;
+  fs::path m_root;
+  std::vector<pid_t> m_started;
+};
+
+TEST_F(MainWindowProcess, HiddenByTheCloseButtonAndBroughtBackByASecondStart) {
+  // The close button hides to the tray when the user chose so earlier.
+  std::ofstream(m_root / "config" / "Keltrane" / "settings.conf") << "[Settings]\nexit_mode=1\n";
+  ASSERT_GT(Start({"--simulate"}), 0);
+  Window w = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        w = FindTitled(m_x, "Keltrane");
+        return Viewable(m_x, w);
+      },
+      10000))
+      << "the main window never appeared";
+
+  // The desktop groups the window by its class.
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(m_x, w, &hint));
+  EXPECT_STREQ(hint.res_name, "keltrane");
+  EXPECT_STREQ(hint.res_class, "Keltrane");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(m_x, w, &a));
+  EXPECT_EQ(a.width, 1280);
+  EXPECT_EQ(a.height, 720);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ClickAt(a.x + a.width - 35, a.y + 35);  // the close button, 30 x 30 at 20 pixels from the right edge
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(m_x, w); }, 5000)) << "the close button did not hide the window";
+
+  // A second start gives way and the first shows its window again.
+  pid_t second = Start({"--simulate"});
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitExit(second, 10000), 0);
+  m_started.pop_back();
+  EXPECT_TRUE(WaitFor([&] { return Viewable(m_x, w); }, 5000)) << "the hidden window was not brought back";
+}
+
+}  // namespace
