@@ -22,6 +22,7 @@
 #include "sim/Simulation.h"
 #include "ui/CloseTipDialog.h"
 #include "ui/KeyboardDlg.h"
+#include "ui/MessageBox.h"
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -174,8 +175,17 @@ TEST_F(MainWindowDisplay, HomeTabShowsTheKeyboardsAndPressingOneEntersItsPages) 
 TEST_F(MainWindowDisplay, UnpluggingShowsTheHomeViewAndPluggingInReturnsToThePages) {
   OpenConnected();
   const std::string name = "HID#VID_1209&PID_0001&MI_01#HIDRAW7";
-  s_sim->bus->Unplug(s_sim->keyboard);
-  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, name);
+  // A question left open over the window is closed by the change, answered "no".
+  int answer = -1;
+  ui_test::After(50, [&] {
+    answer = keltrane::ui::ShowMessageBox(m_window->GetSafeHwnd(), "body", "title", keltrane::ui::kMessageBoxQuestion);
+  });
+  ui_test::After(400, [&] {
+    s_sim->bus->Unplug(s_sim->keyboard);
+    m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, name);
+  });
+  ASSERT_TRUE(Pump([&] { return answer != -1; })) << "the message box stayed open";
+  EXPECT_EQ(answer, keltrane::ui::kMessageBoxNo);
   ASSERT_TRUE(Pump([&] { return !m_window->Connected() && !m_window->InKeyboardView(); }));
   Headless::PumpFor(100);
   EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kNoKeyboardConnected));
