@@ -2,6 +2,7 @@
 // connection display, language reload, the tray icon, closing and the exit sequence.
 #include "ui/KeyboardDlg.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -38,6 +39,7 @@ constexpr UINT KM_DEVICE_STATE = WM_USER + 0x303;     // wParam: device type (0 
 constexpr UINT KM_ENABLE = WM_USER + 0x304;           // wParam: enable
 constexpr UINT KM_LIVE_START = WM_USER + 0x305;
 constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
+constexpr UINT KM_RELOAD_PAGE = WM_USER + 0x307;  // wParam: tab index
 
 constexpr UINT kResourceWindowIcon = 107;
 constexpr std::size_t kMaxIconBytes = 1u << 20;
@@ -49,10 +51,8 @@ struct TabRow {
 };
 // Index order of the tab items; the settings tab keeps its item id 5.
 constexpr TabRow kTabRows[] = {
-    {0, lang::kTabHome, "icon\\tab_home.png"},
-    {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
-    {2, lang::kTabMacros, "icon\\tab_macro.png"},
-    {3, lang::kTabLighting, "icon\\tab_light.png"},
+    {0, lang::kTabHome, "icon\\tab_home.png"},       {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
+    {2, lang::kTabMacros, "icon\\tab_macro.png"},    {3, lang::kTabLighting, "icon\\tab_light.png"},
     {5, lang::kTabSettings, "icon\\tab_config.png"},
 };
 constexpr int kTabHomeIndex = 0;
@@ -153,6 +153,8 @@ KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
 
 KeyboardDlg::~KeyboardDlg() {
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
+  StopKeyCapture();
+  StopRawInput();
   m_worker.Stop();
   m_worker.Join();
   if (m_monitor) m_monitor->Stop();
@@ -201,8 +203,8 @@ std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
   caption.image = "pic_caption.png";
   caption.imageCount = 1;
   rows.push_back(caption);
-  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8),
-                                 20, true, ALIGN_CENTER | VALIGN_CENTER);
+  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8), 20,
+                                 true, ALIGN_CENTER | VALIGN_CENTER);
   captionText.literal = m_captionText.c_str();
   rows.push_back(captionText);
   rows.push_back(CaptionButton(kIdClose, "main_sysbtn_close.png", w - 20, lang::kMinimizeToTray));
@@ -246,8 +248,8 @@ std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, cons
   keyboards.fontSize = 13;
   keyboards.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
   rows.push_back(keyboards);
-  ControlSpec ver = Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false,
-                         ALIGN_LEFT | VALIGN_CENTER);
+  ControlSpec ver =
+      Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false, ALIGN_LEFT | VALIGN_CENTER);
   ver.literal = version.c_str();
   rows.push_back(ver);
   ControlSpec copy = Text(kIdCopyright, CRect((w - 700) / 2, h - 40, (w + 700) / 2, h - 5), 0, Color(0xFF969696), 12,
@@ -270,14 +272,20 @@ void KeyboardDlg::InitUI(CRect client) {
   for (int i = 0; i < 5; ++i) m_pages[i] = GetControl(kIdHomePage + static_cast<UINT>(i));
   if (m_tabs) {
     for (std::size_t i = 0; i < std::size(kTabRows); ++i)
-      m_tabs->InsertItem(kTabRows[i].itemId, LanguageText(kTabRows[i].textKey).c_str(), kTabRows[i].image,
-                         m_pages[i], 4, 80);
+      m_tabs->InsertItem(kTabRows[i].itemId, LanguageText(kTabRows[i].textKey).c_str(), kTabRows[i].image, m_pages[i],
+                         4, 80);
     m_tabs->SetSelectItem(kTabHomeIndex);
   }
   ShowHomeView();
 
   if (auto* home = dynamic_cast<MPanel*>(m_pages[0])) {
     BuildControls(HostOf(*home, LanguageText), HomeRows(w, h, m_versionLabel, m_copyrightLabel));
+  }
+  // The keyboard's pages, each in its tab layout.
+  for (int i = 1; i < 5; ++i) {
+    m_pageObjects[i] = MakePage(i, *this);
+    if (auto* panel = dynamic_cast<MPanel*>(m_pages[i]); panel && m_pageObjects[i])
+      m_pageObjects[i]->Build(*panel, client);
   }
   m_connectionText = dynamic_cast<MText*>(GetControl(kIdConnectionText));
   m_keyboards = dynamic_cast<CDeviceCtrl*>(GetControl(kIdKeyboards));
@@ -296,6 +304,8 @@ void KeyboardDlg::UISize(CRect client) {
   rows.insert(rows.end(), home.begin(), home.end());
   for (const ControlSpec& row : rows)
     if (MControl* c = GetControl(row.id)) c->SetControlRect(row.rect);
+  for (auto& page : m_pageObjects)
+    if (page) page->Layout(client);
 }
 
 int KeyboardDlg::OnInitDialog() {
@@ -402,6 +412,12 @@ void KeyboardDlg::RegisterHotplug() {
   if (!m_monitor->Start()) std::fprintf(stderr, "keltrane: no hot-plug notices (udev monitor unavailable)\n");
 }
 
+LayoutKeyboardView* KeyboardDlg::KeyboardView(int featureBit) {
+  for (auto& page : m_pageObjects)
+    if (LayoutKeyboardView* view = page ? page->KeyboardViewFor(featureBit) : nullptr) return view;
+  return nullptr;
+}
+
 void KeyboardDlg::SetTabItemVisible(int index, bool visible) {
   if (m_tabs) m_tabs->SetItemVisible(index, visible ? 1 : 0);
 }
@@ -410,6 +426,10 @@ void KeyboardDlg::SetTabItemVisible(int index, bool visible) {
 // Window messages and notifications
 
 LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (auto& page : m_pageObjects) {
+    LRESULT result = 0;
+    if (page && page->OnWindowMessage(msg, wParam, lParam, &result)) return result;
+  }
   switch (msg) {
     case WM_CLOSE:
       // The desktop's close (a window manager's close or Alt+F4) means the same as the close button.
@@ -463,6 +483,9 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         m_live->Refresh();
       }
       return 0;
+    case KM_RELOAD_PAGE:
+      if (Page* page = PageAt(static_cast<int>(wParam))) page->Reload();
+      return 0;
     case KM_HIDE_TABS:
       if (m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) HideTabs();
       return 0;
@@ -477,7 +500,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT KeyboardDlg::OnClose() { return 0; }
 
-LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM) {
+LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   if (id == kIdTabs && code == NOTIFY_CLICK) {
     OnTabSelected(static_cast<int>(wParam));
     return 0;
@@ -486,6 +509,8 @@ LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM) {
     OnKeyboardPressed();
     return 0;
   }
+  for (auto& page : m_pageObjects)
+    if (page && page->OnNotify(id, code, wParam, lParam)) return 0;
   if (code != NOTIFY_CLICK) return 0;
   const SoftwareInfo& software = m_catalogue.Software();
   switch (id) {
@@ -509,6 +534,8 @@ LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM) {
 
 void KeyboardDlg::OnTabSelected(int index) {
   const int itemId = m_tabs ? m_tabs->GetItemID(index) : 0;
+  if (Page* left = PageAt(m_selectedTab.load()); left && m_selectedTab.load() != index) left->Shown(false);
+  if (Page* shown = PageAt(index)) shown->Shown(true);
   m_selectedTab = index;
   // The tab control shows the selected page after this notification; the home view hides the tabs then.
   if (itemId == 0) PostMessageW(KM_HIDE_TABS, 0, 0);
@@ -553,9 +580,7 @@ bool KeyboardDlg::Shown() const { return m_visible.load(); }
 
 int KeyboardDlg::PageIndex() { return m_selectedTab.load(); }
 
-bool KeyboardDlg::LightPageShown() {
-  return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage;
-}
+bool KeyboardDlg::LightPageShown() { return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Connection display
@@ -673,6 +698,10 @@ void KeyboardDlg::PlayMacro(int macroId) {
 
 int KeyboardDlg::UsageOfVirtualKey(int virtualKey) { return VirtualKeyToHidUsage(virtualKey); }
 
+void KeyboardDlg::ReloadKeyPage() { PostMessageW(KM_RELOAD_PAGE, 1, 0); }
+void KeyboardDlg::ReloadMacroPage() { PostMessageW(KM_RELOAD_PAGE, 2, 0); }
+void KeyboardDlg::ReloadLightPage() { PostMessageW(KM_RELOAD_PAGE, 3, 0); }
+
 void KeyboardDlg::ApplyLightStatus() {
   if (m_live) PostMessageW(KM_LIVE_START, 0, 0);
 }
@@ -691,6 +720,70 @@ std::uint32_t KeyboardDlg::LiveColour(int row, int column, bool screen) {
 void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 0, actionId); }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Pages' services
+
+void KeyboardDlg::ShowKeyMappings() {
+  if (Page* page = PageAt(1)) page->Reload();
+}
+
+void KeyboardDlg::EnableTabs(bool enable) {
+  if (m_tabs) m_tabs->SetEnabled(enable ? 1 : 0);
+}
+
+bool KeyboardDlg::StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) {
+  if (!m_captureHook) m_captureHook = std::make_unique<host::KeyCaptureHook>(host::MakeXKeyboardGrab());
+  m_captureHook->Subscribe(std::move(subscriber));
+  const int fd = m_captureHook->ConnectionFd();
+  if (fd >= 0 && m_captureWatch == 0) {
+    m_captureWatch = g_unix_fd_add(
+        fd, G_IO_IN,
+        [](int, GIOCondition, gpointer data) -> gboolean {
+          auto* self = static_cast<KeyboardDlg*>(data);
+          if (self->m_captureHook) self->m_captureHook->Dispatch();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  return m_captureHook->IsGrabbing();
+}
+
+void KeyboardDlg::StopKeyCapture() {
+  if (m_captureWatch) g_source_remove(std::exchange(m_captureWatch, 0));
+  if (!m_captureHook) return;
+  m_captureHook->UnsubscribeAll();
+  m_captureHook->Uninstall();
+}
+
+bool KeyboardDlg::StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) {
+  m_rawSink = std::move(sink);
+  if (!m_keyNames) m_keyNames = std::make_unique<platform::XkbKeyNames>();
+  if (!m_rawInput.IsRegistered() && !m_rawInput.RegisterRecorder()) return false;
+  if (m_rawWatch == 0) {
+    m_rawWatch = g_unix_fd_add(
+        m_rawInput.ConnectionFd(), G_IO_IN,
+        [](int, GIOCondition, gpointer data) -> gboolean {
+          auto* self = static_cast<KeyboardDlg*>(data);
+          std::vector<host::RawInput> inputs;
+          self->m_rawInput.ReadPending(&inputs);
+          for (const host::RawInput& raw : inputs) {
+            host::RecordedEvent event;
+            host::DecodeRawInput(raw, *self->m_keyNames, &event);
+            if (event.kind != 0 && self->m_rawSink) self->m_rawSink(event);
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  return true;
+}
+
+void KeyboardDlg::StopRawInput() {
+  if (m_rawWatch) g_source_remove(std::exchange(m_rawWatch, 0));
+  m_rawInput.Unregister();
+  m_rawSink = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Texts
 
 void KeyboardDlg::UpdateCloseTooltip() {
@@ -706,7 +799,9 @@ void KeyboardDlg::ReloadTexts() {
     for (std::size_t i = 0; i < std::size(kTabRows); ++i)
       m_tabs->SetItemText(static_cast<int>(i), LanguageText(kTabRows[i].textKey).c_str());
   SetConnectionText(m_connected.load() && m_connectionTextKey == lang::kKeyboardConnected ? lang::kKeyboardConnected
-                                                                                           : lang::kNoKeyboardConnected);
+                                                                                          : lang::kNoKeyboardConnected);
+  for (auto& page : m_pageObjects)
+    if (page) page->ReloadTexts();
   UpdateTrayTexts();
   InvalidateRect(nullptr, 0);
 }
@@ -756,6 +851,8 @@ void KeyboardDlg::ExitSequence() {
     if (m_filter) m_filter->ShutdownFilter();  // the keyboard's keys reach the desktop directly again
   }
   if (m_keyActions) m_keyActions->StopPlayback();
+  StopKeyCapture();
+  StopRawInput();
   if (m_live) m_live->Stop();
   if (m_tray) m_tray->Remove();
   m_exitCode = 0;

@@ -24,9 +24,12 @@
 #include "host/DeviceMonitor.h"
 #include "host/HidUsbFilter.h"
 #include "host/KeyActions.h"
+#include "host/RawInputRecorder.h"
 #include "lighting/LiveLighting.h"
+#include "platform/XkbKeyNames.h"
 #include "store/ProfileStore.h"
 #include "ui/ControlTable.h"
+#include "ui/Page.h"
 #include "ui/WaitDialog.h"
 
 namespace keltrane::ui {
@@ -66,13 +69,13 @@ inline constexpr int kMainWindowHeight = 720;
 
 // How the program around the window was started.
 struct KeyboardDlgOptions {
-  bool simulate = false;        // the emulator is the HID bus: no evdev filter, no hot-plug monitor
-  bool startHidden = false;     // --minimized: only the tray icon shows at start
-  bool useKeyFilter = true;     // grab the keyboard's evdev nodes for host remapping
-  bool useDeviceMonitor = true; // udev hot-plug notices
-  bool installDriver = true;    // offer the driver set-up when the virtual device cannot be found
+  bool simulate = false;         // the emulator is the HID bus: no evdev filter, no hot-plug monitor
+  bool startHidden = false;      // --minimized: only the tray icon shows at start
+  bool useKeyFilter = true;      // grab the keyboard's evdev nodes for host remapping
+  bool useDeviceMonitor = true;  // udev hot-plug notices
+  bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
-  std::string audioServer;      // PulseAudio server of the live lighting; empty: the default
+  std::string audioServer;  // PulseAudio server of the live lighting; empty: the default
   // Called on the window thread with every task code pushed (tests watch the queue through it).
   std::function<void(int code)> onTaskPushed;
 };
@@ -90,7 +93,8 @@ class KeyboardDlg : public LumoUI::MDialog,
                     public LayoutTarget,
                     public lighting::LightPageState,
                     public host::DeviceChangeListener,
-                    public host::KeyActionPoster {
+                    public host::KeyActionPoster,
+                    public PageContext {
  public:
   explicit KeyboardDlg(KeyboardDlgOptions options = {});
   ~KeyboardDlg() override;
@@ -112,14 +116,12 @@ class KeyboardDlg : public LumoUI::MDialog,
   // Whether the window is shown (not hidden to the tray).
   bool Shown() const;
   // What the window shows and knows, for tests and the pages.
-  bool Connected() const { return m_connected.load(); }
   int CurrentDeviceType() const { return m_deviceType.load(); }
   int SelectedTab() const { return m_selectedTab.load(); }
   bool InKeyboardView() const;  // the tab control is shown (keyboard view), else the home view
   TrayIcon* Tray() { return m_tray.get(); }
   int ExitCode() const { return m_exitCode; }
   std::string ConnectionText() const;
-  ProfileStore& Store() { return m_store; }
   DeviceWorker& Worker() { return m_worker; }
 
   // MDialog.
@@ -180,10 +182,10 @@ class KeyboardDlg : public LumoUI::MDialog,
   bool ModeSent() override { return m_modeSent.load(); }
   void SetModeSent(bool sent) override { m_modeSent = sent; }
 
-  // KeyboardPages (the pages fill these in as they come).
-  void ReloadMacroPage() override {}
-  void ReloadKeyPage() override {}
-  void ReloadLightPage() override {}
+  // KeyboardPages (posted to the window thread, where the page reloads).
+  void ReloadMacroPage() override;
+  void ReloadKeyPage() override;
+  void ReloadLightPage() override;
   void ApplyLightStatus() override;
   void ConfigureFilter() override;
   void ResetLightControls() override {}
@@ -206,6 +208,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   void RegisterHotplug() override;
 
   // LayoutTarget.
+  LayoutKeyboardView* KeyboardView(int featureBit) override;
   void SetTabItemVisible(int index, bool visible) override;
 
   // LightPageState.
@@ -216,6 +219,25 @@ class KeyboardDlg : public LumoUI::MDialog,
 
   // KeyActionPoster (filter monitor thread).
   void PostKeyAction(int actionId) override;
+
+  // PageContext.
+  LumoUI::MDialog& Window() override { return *this; }
+  ProfileStore& Store() override { return m_store; }
+  KeyboardLayout& Layout() override { return m_layout; }
+  void SetCurrentProfile(int profileId) override { m_currentProfile = profileId; }
+  int SelectedKey() override { return m_selectedKey.load(); }
+  void SetSelectedKey(int keyCode) override { m_selectedKey = keyCode; }
+  bool Connected() override { return m_connected.load(); }
+  WaitDialogSlot& Wait() override { return m_wait; }
+  void RefreshHostRemapping() override { ConfigureFilter(); }
+  void ShowKeyMappings() override;
+  void EnableTabs(bool enable) override;
+  bool StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) override;
+  void StopKeyCapture() override;
+  bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) override;
+  void StopRawInput() override;
+  // The page object of tab index 1 to 4; null when that page is not built.
+  Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 
  private:
   class ActionRunner;
@@ -259,6 +281,13 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<ActionRunner> m_actionRunner;
   std::unique_ptr<TrayIcon> m_tray;
   WaitDialogSlot m_wait;
+  std::unique_ptr<Page> m_pageObjects[5];
+  std::unique_ptr<host::KeyCaptureHook> m_captureHook;
+  unsigned m_captureWatch = 0;
+  host::RawInputRecorder m_rawInput;
+  std::unique_ptr<platform::XkbKeyNames> m_keyNames;
+  std::function<void(const host::RecordedEvent&)> m_rawSink;
+  unsigned m_rawWatch = 0;
   std::mutex m_filterLock;  // ConfigureFilter from the worker, ShutdownFilter from the window thread
 
   // State shared with the pages and read by the worker.

@@ -11,9 +11,8 @@ const std::vector<std::string>& NameFilterWords() {
   // Insults in the program's languages and in Chinese; profile and macro names are shown to others when
   // files are shared.
   static const std::vector<std::string> words = {
-      "idiot",  "moron",   "imbecile", "stupid", "retard",     "asshole", "bastard",
-      "idiota", "imbecil", "otario",   "babaca", "desgraçado", "白痴",    "笨蛋",
-      "傻瓜",
+      "idiot",   "moron",  "imbecile", "stupid",     "retard", "asshole", "bastard", "idiota",
+      "imbecil", "otario", "babaca",   "desgraçado", "白痴",   "笨蛋",    "傻瓜",
   };
   return words;
 }

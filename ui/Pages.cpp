@@ -1,0 +1,26 @@
+// Which page class each tab of the main window shows.
+#include "ui/Page.h"
+
+namespace keltrane::ui {
+
+std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
+  (void)context;
+  switch (tabIndex) {
+    // The custom-key page.
+    case 1:
+      return nullptr;
+    // The macro page.
+    case 2:
+      return nullptr;
+    // The light page.
+    case 3:
+      return nullptr;
+    // The settings page.
+    case 4:
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace keltrane::ui
