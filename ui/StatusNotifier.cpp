@@ -157,7 +157,8 @@ std::vector<IconPixmap> LoadIconPixmaps(const std::string& path) {
         size ? gdk_pixbuf_scale_simple(original, size, size, GDK_INTERP_BILINEAR) : g_object_ref(original);
     if (!pixbuf) continue;
     // gdk-pixbuf holds 8-bit R G B (A) rows with padding; the host wants packed A R G B rows.
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+    GdkPixbuf* rgba =
+        gdk_pixbuf_get_has_alpha(pixbuf) ? g_object_ref(pixbuf) : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
     g_object_unref(pixbuf);
     if (!rgba || gdk_pixbuf_get_n_channels(rgba) != 4 || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
       if (rgba) g_object_unref(rgba);
@@ -210,15 +211,13 @@ StatusNotifierItem::~StatusNotifierItem() { Stop(); }
 bool StatusNotifierItem::Start(GDBusConnection* connection, std::string* error) {
   Stop();
   static std::atomic<int> counter{0};
-  const std::string name =
-      "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 
   GError* err = nullptr;
   // DBUS_NAME_FLAG_DO_NOT_QUEUE (4): the name is ours now or never; reply 1 is DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER.
-  GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", name.c_str(), 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &err);
   if (!reply) {
     if (error) *error = std::string("cannot own ") + name + ": " + err->message;
     g_error_free(err);
@@ -260,10 +259,9 @@ void StatusNotifierItem::Stop() {
   if (m_itemRegistration) g_dbus_connection_unregister_object(m_connection, m_itemRegistration);
   m_menuRegistration = m_itemRegistration = 0;
   // Synchronous, so that the name is gone from the bus when Stop returns; errors (a closed bus) leave nothing to do.
-  GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "ReleaseName",
-                                                g_variant_new("(s)", m_busName.c_str()), nullptr,
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", m_busName.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (reply) g_variant_unref(reply);
   m_busName.clear();
   g_clear_object(&m_connection);
@@ -454,8 +452,7 @@ void StatusNotifierItem::OnMenuCall(GDBusConnection*, const char*, const char*, 
     const char* eventId = nullptr;
     g_variant_get(parameters, "(i&svu)", &id, &eventId, nullptr, nullptr);
     if (!item->KnownId(id)) {
-      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no menu item %d",
-                                            id);
+      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no menu item %d", id);
       return;
     }
     int entry = 0;
@@ -509,8 +506,8 @@ void StatusNotifierItem::OnMenuCall(GDBusConnection*, const char*, const char*, 
     }
     g_variant_unref(ids);
     g_dbus_method_invocation_return_value(
-        invocation,
-        g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), g_variant_builder_end(&errors)));
+        invocation, g_variant_new("(@ai@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0),
+                                  g_variant_builder_end(&errors)));
   } else {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
                                           method);

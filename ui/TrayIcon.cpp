@@ -21,8 +21,8 @@ namespace {
 
 // A private connection to the session bus, so that closing it at Remove takes every name and match rule of the icon
 // with it. Returns null with the reason in `problem` when no session bus answers. The address comes from
-// DBUS_SESSION_BUS_ADDRESS or the bus socket of the user's runtime folder; unlike GLib's default this never autolaunches
-// a bus of its own, which would show the icon to nobody.
+// DBUS_SESSION_BUS_ADDRESS or the bus socket of the user's runtime folder; unlike GLib's default this never
+// autolaunches a bus of its own, which would show the icon to nobody.
 GDBusConnection* ConnectSessionBus(std::string* problem) {
   std::string address;
   const char* env = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -109,9 +109,9 @@ bool TrayIcon::Add() {
       if (!watcher) busProblem = std::string("no ") + kStatusNotifierWatcherName + " on the session bus";
       // Registration happens in WatcherAppeared, now (the watch reports a present owner at once) and each time the
       // watcher comes back.
-      m_watchId = g_bus_watch_name_on_connection(m_connection, kStatusNotifierWatcherName,
-                                                 G_BUS_NAME_WATCHER_FLAGS_NONE, WatcherAppeared, WatcherVanished,
-                                                 this, nullptr);
+      m_watchId =
+          g_bus_watch_name_on_connection(m_connection, kStatusNotifierWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                         WatcherAppeared, WatcherVanished, this, nullptr);
     } else {
       m_item.reset();
     }
@@ -203,7 +203,8 @@ bool TrayIcon::ShowStatusIcon(std::string* problem) {
 
   // GtkStatusIcon is deprecated in GTK 3 but is the only way onto an X11 tray (XEmbed) that GTK offers.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  GdkPixbuf* image = m_options.iconPath.empty() ? nullptr : gdk_pixbuf_new_from_file(m_options.iconPath.c_str(), nullptr);
+  GdkPixbuf* image =
+      m_options.iconPath.empty() ? nullptr : gdk_pixbuf_new_from_file(m_options.iconPath.c_str(), nullptr);
   if (image) {
     m_statusIcon = gtk_status_icon_new_from_pixbuf(image);
     g_object_unref(image);
@@ -215,9 +216,9 @@ bool TrayIcon::ShowStatusIcon(std::string* problem) {
   gtk_status_icon_set_tooltip_text(m_statusIcon, m_tooltip.c_str());
   gtk_status_icon_set_visible(m_statusIcon, TRUE);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_signal_connect(m_statusIcon, "activate",
-                   G_CALLBACK(+[](GtkStatusIcon*, gpointer self) { CallLast(static_cast<TrayIcon*>(self)->m_onActivate); }),
-                   this);
+  g_signal_connect(
+      m_statusIcon, "activate",
+      G_CALLBACK(+[](GtkStatusIcon*, gpointer self) { CallLast(static_cast<TrayIcon*>(self)->m_onActivate); }), this);
   g_signal_connect(m_statusIcon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint button, guint time, gpointer self) {
                      static_cast<TrayIcon*>(self)->PopupStatusMenu(button, time);
                    }),

@@ -26,7 +26,9 @@ inline bool RunMainContextUntil(const std::function<bool()>& done, int timeoutMs
 }
 
 // Iterates the default main context for `ms` milliseconds (to let late events arrive, or show that none do).
-inline void RunMainContextFor(int ms) { RunMainContextUntil([] { return false; }, ms); }
+inline void RunMainContextFor(int ms) {
+  RunMainContextUntil([] { return false; }, ms);
+}
 
 // A private connection to the session bus of DBUS_SESSION_BUS_ADDRESS; null when it is unset or does not answer.
 inline GDBusConnection* ConnectTestSessionBus() {
@@ -137,8 +139,8 @@ class TestStatusWatcher {
 
   // The value of property `name` of the last registered item (a new reference), or null when it cannot be read.
   GVariant* ItemProperty(const char* name) {
-    GVariant* reply = CallItem(kItemPath, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", kItemInterface, name));
+    GVariant* reply =
+        CallItem(kItemPath, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", kItemInterface, name));
     if (!reply) return nullptr;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
@@ -161,8 +163,8 @@ class TestStatusWatcher {
   // The item's string property `name`; empty when missing.
   std::string StringProperty(const char* name) {
     GVariant* value = ItemProperty(name);
-    std::string text = value && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr)
-                                                                                   : "";
+    std::string text =
+        value && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "";
     if (value) g_variant_unref(value);
     return text;
   }
@@ -273,8 +275,7 @@ class TestStatusWatcher {
       return nullptr;
     }
     g_dbus_connection_call(
-        m_connection, dest.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 3000,
-        nullptr,
+        m_connection, dest.c_str(), path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* p = static_cast<Pending*>(data);
           GError* error = nullptr;

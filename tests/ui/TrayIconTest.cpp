@@ -94,8 +94,9 @@ TEST_F(TrayIconTest, AddRegistersTheItemWithTheWatcherAndExportsItsProperties) {
       << icon->BusName();
 
   const std::pair<const char*, std::string> strings[] = {
-      {"Category", "ApplicationStatus"}, {"Id", "keltrane"},      {"Title", "Keltrane K7"},
-      {"Status", "Active"},              {"IconName", "keltrane"}, {"IconThemePath", std::string(KELTRANE_DATA_DIR) + "/icons"},
+      {"Category", "ApplicationStatus"}, {"Id", "keltrane"},
+      {"Title", "Keltrane K7"},          {"Status", "Active"},
+      {"IconName", "keltrane"},          {"IconThemePath", std::string(KELTRANE_DATA_DIR) + "/icons"},
   };
   for (const auto& [name, value] : strings) EXPECT_EQ(watcher.StringProperty(name), value) << name;
   EXPECT_EQ(watcher.ToolTipText(), "Keltrane K7");
@@ -180,12 +181,10 @@ TEST_F(TrayIconTest, MenuHasTheEntriesInOrderAndAClickReportsTheEntryId) {
     std::vector<int> menuIds;  // all onMenu calls so far
   };
   const Case cases[] = {
-      {2, "clicked", true, {100}},
-      {1, "clicked", true, {100, 200}},
+      {2, "clicked", true, {100}},       {1, "clicked", true, {100, 200}},
       {1, "hovered", true, {100, 200}},  // other events are accepted and do nothing
       {0, "clicked", true, {100, 200}},  // the root is no entry
-      {3, "clicked", false, {100, 200}},
-      {-1, "clicked", false, {100, 200}},
+      {3, "clicked", false, {100, 200}}, {-1, "clicked", false, {100, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dbusId) + " " + c.event);
@@ -203,15 +202,16 @@ TEST_F(TrayIconTest, MenuAnswersItsOtherMethodsAndProperties) {
   struct Case {
     const char* method;
     GVariant* parameters;
-    const char* reply;  // printed form (of the layout alone for GetLayout: the revision is the item's own); null: an error
+    const char*
+        reply;  // printed form (of the layout alone for GetLayout: the revision is the item's own); null: an error
   };
   const Case cases[] = {
       {"GetLayout", g_variant_new_parsed("(2, -1, @as [])"),
        "(2, {'label': <'Exit'>, 'enabled': <true>, 'visible': <true>}, @av [])"},
-      {"GetLayout", g_variant_new_parsed("(0, 0, ['children-display'])"), "(0, {'children-display': <'submenu'>}, @av [])"},
+      {"GetLayout", g_variant_new_parsed("(0, 0, ['children-display'])"),
+       "(0, {'children-display': <'submenu'>}, @av [])"},
       {"GetLayout", g_variant_new_parsed("(7, -1, @as [])"), nullptr},
-      {"GetGroupProperties", g_variant_new_parsed("([1, 9], ['label'])"),
-       "([(1, {'label': <'Close behaviour'>})],)"},
+      {"GetGroupProperties", g_variant_new_parsed("([1, 9], ['label'])"), "([(1, {'label': <'Close behaviour'>})],)"},
       {"GetProperty", g_variant_new("(is)", 1, "label"), "(<'Close behaviour'>,)"},
       {"GetProperty", g_variant_new("(is)", 1, "icon-name"), nullptr},
       {"AboutToShow", g_variant_new("(i)", 0), "(false,)"},
@@ -265,8 +265,7 @@ TEST_F(TrayIconTest, SetMenuReplacesTheLayoutAndSignalsLayoutUpdated) {
   icon->SetMenu({{100, "Beenden"}, {200, "Schließverhalten"}, {300, "Save_as"}});
   EXPECT_TRUE(RunMainContextUntil([&] { return watcher.SignalCount("LayoutUpdated") == before + 1; }));
   // An underscore would be a mnemonic mark in dbusmenu: a literal one goes doubled.
-  EXPECT_EQ(watcher.MenuLayout(),
-            (std::vector<MenuLine>{{1, "Beenden"}, {2, "Schließverhalten"}, {3, "Save__as"}}));
+  EXPECT_EQ(watcher.MenuLayout(), (std::vector<MenuLine>{{1, "Beenden"}, {2, "Schließverhalten"}, {3, "Save__as"}}));
   // Ids follow the new order.
   EXPECT_TRUE(watcher.ClickMenu(1));
   EXPECT_TRUE(watcher.ClickMenu(3));
@@ -326,10 +325,12 @@ TEST_F(TrayIconTest, AMenuEntryMayDestroyTheIcon) {
   ASSERT_TRUE(watcher.Own());
   std::unique_ptr<TrayIcon> icon;
   std::vector<int> seen;
-  icon = std::make_unique<TrayIcon>(Options(), [] {}, [&](int id) {
-    seen.push_back(id);
-    icon.reset();  // the exit entry ends the program's icon from inside its own callback
-  });
+  icon = std::make_unique<TrayIcon>(
+      Options(), [] {},
+      [&](int id) {
+        seen.push_back(id);
+        icon.reset();  // the exit entry ends the program's icon from inside its own callback
+      });
   icon->SetMenu(kMenu);
   ASSERT_TRUE(icon->Add());
   ASSERT_TRUE(watcher.WaitForRegistration());
@@ -404,7 +405,8 @@ TEST(TrayIconWithoutTrayTest, AddFailsWithOneStderrLineAndNothingBreaks) {
     } else {
       g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
-    TrayIcon icon(Options(), [] {}, [](int) {});
+    TrayIcon icon(
+        Options(), [] {}, [](int) {});
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(icon.Add());
     const std::string err = ::testing::internal::GetCapturedStderr();
