@@ -165,10 +165,13 @@ void TrayIcon::WatcherAppeared(GDBusConnection*, const char*, const char*, void*
   static_cast<TrayIcon*>(self)->OnWatcherAppeared();
 }
 
-void TrayIcon::WatcherVanished(GDBusConnection*, const char*, void* self) {
+void TrayIcon::WatcherVanished(GDBusConnection* connection, const char*, void* self) {
   auto* icon = static_cast<TrayIcon*>(self);
   // The first report of a missing watcher only repeats what Add saw.
-  if (icon->m_kind == Kind::StatusNotifierItem) icon->OnWatcherLost("the StatusNotifierWatcher left the session bus");
+  if (icon->m_kind != Kind::StatusNotifierItem) return;
+  // A closed connection is reported as null.
+  const bool closed = !connection || g_dbus_connection_is_closed(connection);
+  icon->OnWatcherLost(closed ? "the session bus closed" : "the StatusNotifierWatcher left the session bus");
 }
 
 void TrayIcon::OnWatcherAppeared() {
@@ -176,7 +179,14 @@ void TrayIcon::OnWatcherAppeared() {
   HideStatusIcon();
   m_kind = Kind::StatusNotifierItem;
   m_item->Register([this](bool ok, const std::string& error) {
-    if (!ok) OnWatcherLost("the StatusNotifierWatcher refused the icon (" + error + ")");
+    // Only one line per loss: a watcher or bus that went away while the call was out reports it here first, and the
+    // vanish that follows finds the icon no longer shown.
+    if (ok || m_kind != Kind::StatusNotifierItem) return;
+    if (g_dbus_connection_is_closed(m_connection)) {
+      OnWatcherLost("the session bus closed");
+    } else {
+      OnWatcherLost("the StatusNotifierWatcher did not take the icon (" + error + ")");
+    }
   });
 }
 

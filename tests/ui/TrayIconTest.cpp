@@ -427,6 +427,56 @@ TEST(TrayIconWithoutTrayTest, AddFailsWithOneStderrLineAndNothingBreaks) {
   }
 }
 
+// The session bus itself ends (the desktop session is going away): the icon is no longer shown, says so once, and
+// later calls fail cleanly.
+TEST(TrayIconBusTest, ABusThatEndsLeavesTheIconNotShownWithOneStderrLine) {
+  if (DisplayHasTray()) GTEST_SKIP() << "the X display has a system tray";
+  gchar* program = g_find_program_in_path("dbus-daemon");
+  if (!program) GTEST_SKIP() << "dbus-daemon is not installed";
+  g_free(program);
+  keltrane::testing::TempDir dir;
+  const std::string listen = "--address=unix:path=" + dir / "socket";
+  GSubprocess* daemon = g_subprocess_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), nullptr,
+      "dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(), nullptr);
+  ASSERT_NE(daemon, nullptr);
+  // The address line comes once the bus listens.
+  GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon));
+  gchar* address = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
+  g_object_unref(out);
+  ASSERT_NE(address, nullptr);
+  keltrane::testing::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
+  g_free(address);
+
+  {
+    TestStatusWatcher watcher;
+    ASSERT_TRUE(watcher.Own());
+    TrayIcon icon(
+        Options(), [] {}, [](int) {});
+    ASSERT_TRUE(icon.Add());
+    ASSERT_TRUE(watcher.WaitForRegistration());
+
+    ::testing::internal::CaptureStderr();
+    g_subprocess_force_exit(daemon);
+    g_subprocess_wait(daemon, nullptr, nullptr);
+    EXPECT_TRUE(RunMainContextUntil([&] { return !icon.Added(); }));
+    RunMainContextFor(50);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("the session bus closed"), std::string::npos) << err;
+    EXPECT_EQ(icon.GetKind(), TrayIcon::Kind::None);
+
+    icon.SetTooltip("nobody sees this");
+    icon.SetMenu(kMenu);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(icon.Add());
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("no session bus"), std::string::npos) << err;
+  }
+  g_object_unref(daemon);
+}
+
 // A stand-in X11 system tray: a plain window that owns the tray selection of the default screen.
 class FakeXTray {
  public:
