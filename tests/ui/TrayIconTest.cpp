@@ -321,6 +321,27 @@ TEST_F(TrayIconTest, RemoveTakesTheItemOffTheBusAndALaterAddRegistersAgain) {
   EXPECT_FALSE(watcher.NameOnBus(second));
 }
 
+TEST_F(TrayIconTest, WithoutABusAddressTheSocketInTheRuntimeFolderIsTheBus) {
+  // The test bus's socket, linked as <runtime>/bus, stands for a desktop that only has the runtime folder's bus.
+  const std::string address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string prefix = "unix:path=";
+  if (address.rfind(prefix, 0) != 0) GTEST_SKIP() << "the test bus is not at a unix:path address: " << address;
+  const std::string socket = address.substr(prefix.size(), address.find(',') - prefix.size());
+  keltrane::testing::TempDir runtime;
+  ASSERT_EQ(symlink(socket.c_str(), (runtime / "bus").c_str()), 0);
+  ASSERT_TRUE(watcher.Own());  // connected before the address goes
+
+  keltrane::testing::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  auto icon = MakeIcon();
+  const bool added = icon->Add();
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), TRUE);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(icon->GetKind(), TrayIcon::Kind::StatusNotifierItem);
+  EXPECT_TRUE(watcher.WaitForRegistration());
+  EXPECT_EQ(watcher.Item(), icon->BusName());
+}
+
 TEST_F(TrayIconTest, AMenuEntryMayDestroyTheIcon) {
   ASSERT_TRUE(watcher.Own());
   std::unique_ptr<TrayIcon> icon;
