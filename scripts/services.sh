@@ -3,7 +3,8 @@
 # Services: an X server (Xvfb) for window tests; a system D-Bus with RealtimeKit
 # (start_realtime_services) for the realtime test of the real service and the
 # loaded benchmarks; a PulseAudio server with a null sink (start_pulseaudio) for
-# the audio capture tests.
+# the audio capture tests; a private session D-Bus (start_session_bus) for the
+# tray icon tests.
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -33,6 +34,27 @@ start_xvfb() {
   done
   echo "no free X display number" >&2
   return 1
+}
+
+# Starts a private session D-Bus when DBUS_SESSION_BUS_ADDRESS does not answer,
+# listening in a temporary folder, and exports its address. Returns 1 when it
+# does not start.
+start_session_bus() {
+  if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] &&
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetId >/dev/null 2>&1; then
+    return 0
+  fi
+  local dir out
+  dir=$(mktemp -d /tmp/keltrane-bus.XXXXXX)
+  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/socket") || {
+    echo "dbus-daemon --session did not start" >&2
+    return 1
+  }
+  # First line: the address; second line: the pid.
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+  export DBUS_SESSION_BUS_ADDRESS
+  _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
 }
 
 _keltrane_bus_has() {

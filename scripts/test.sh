@@ -15,6 +15,8 @@ scripts/deps.sh
 # shellcheck source=services.sh
 source scripts/services.sh
 start_xvfb
+# Without a session bus the tray icon tests skip themselves.
+start_session_bus || echo "no session D-Bus: the tray icon tests are skipped"
 # Without RealtimeKit the test of the real service skips itself; the others do not need it.
 start_realtime_services || echo "RealtimeKit is not available: its test is skipped"
 start_pulseaudio || echo "PulseAudio is not available: the audio capture tests are skipped"
