@@ -363,6 +363,9 @@ void KeyboardDlg::AddTrayIcon() {
   tray.title = DeviceName();
   tray.iconName = "keltrane";
   tray.iconPath = ProgramIconPath(64);
+  // A build run from its folder ships the theme beside the data; installed, the system's theme has the icon.
+  if (const std::string beside = platform::ModuleFolder() + "icons"; tray.iconPath.rfind(beside, 0) == 0)
+    tray.iconThemePath = beside;
   m_tray = std::make_unique<TrayIcon>(
       tray, [this] { PostMessageW(KM_TRAY, 0, kTrayLeftDown); },
       [this](int id) { PostMessageW(WM_COMMAND, static_cast<WPARAM>(id), 0); });

@@ -154,8 +154,10 @@ class ManifestTest(unittest.TestCase):
 
     def test_names_in_program_and_toolkit_sources_are_listed(self):
         # Image names written as string literals in the code must be skin images (or keyboard
-        # pictures, which come from the layouts).
+        # pictures, which come from the layouts), or the end of a program icon's name (the code
+        # composes the size folder).
         listed = {e["name"] for e in MANIFEST["images"] if e["root"] == "skin"}
+        icons = [e["name"] for e in MANIFEST["images"] if e["root"] == "icons"]
         literal = re.compile(r'"([^"\n%]+\.(?:png|gif))"')
         for folder in ("ui", "toolkit", "app"):
             for path in glob.glob(os.path.join(SOURCE, folder, "**", "*.[ch]*"), recursive=True):
@@ -166,7 +168,8 @@ class ManifestTest(unittest.TestCase):
                     for name in literal.findall(f.read()):
                         with self.subTest(source=os.path.relpath(path, SOURCE), name=name):
                             name = normalise(name)
-                            self.assertTrue(name in listed or name.startswith("keyboard/"),
+                            self.assertTrue(name in listed or name.startswith("keyboard/")
+                                            or any(icon.endswith("/" + name) for icon in icons),
                                             f"{name} is requested by the code but not in the manifest")
 
     def test_every_listed_image_exists_in_its_shape(self):

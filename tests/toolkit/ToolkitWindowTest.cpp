@@ -2,6 +2,7 @@
 // list, stale handles and quitting.
 #include <glib.h>
 
+#include <chrono>
 #include <functional>
 
 #include "DemoDialog.h"
@@ -85,6 +86,33 @@ TEST(ToolkitWindowModal, OwnerIsDisabledWhileTheModalRuns) {
   EXPECT_EQ(enabledDuring, 0);
   EXPECT_EQ(notesDuring, 0u) << "the disabled owner took no click";
   EXPECT_EQ(IsWindowEnabled(ownerHwnd), 1);
+  owner.DestroyWindow();
+}
+
+// A menu entry or a tray click arrives as a posted message; the dialog it opens must still get its own posted
+// messages (its close among them), or it could never be closed.
+TEST(ToolkitWindowModal, AModalOpenedFromAPostedMessageStillReceivesPostedMessages) {
+  constexpr UINT kOpen = WM_USER + 77;
+  struct Opener : RecordingDialog {
+    UINT childResult = 0;
+    LRESULT OnWindowMessage(UINT msg, WPARAM w, LPARAM l) override {
+      if (msg != kOpen) return RecordingDialog::OnWindowMessage(msg, w, l);
+      RecordingDialog child;
+      child.Create(GetSafeHwnd(), "child", 0x96000000, 0, CRect(0, 0, 100, 50));
+      After(10, [&child] { child.DoOK(); });
+      // A second close after a while, so a frozen queue ends the test instead of hanging it.
+      After(3000, [&child] { child.DestroyWindow(); });
+      childResult = child.ShowModal();
+      return 0;
+    }
+  } owner;
+  HWND hwnd = toolkit_test::CreateShown(owner, 200, 100);
+  ASSERT_NE(hwnd, nullptr);
+  owner.PostMessageW(kOpen);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Headless::PumpUntil([&] { return owner.childResult != 0; }, 5000));
+  EXPECT_EQ(owner.childResult, static_cast<UINT>(IDOK));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the close waited for the fallback";
   owner.DestroyWindow();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestStatusWatcher.h"
 #include "UiFixture.h"
 #include "app/AppState.h"
 #include "app/Language.h"
@@ -23,6 +24,7 @@
 #include "ui/CloseTipDialog.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/MessageBox.h"
+#include "ui/TrayIcon.h"
 
 // Xlib last (in the fixture): its macros would break the headers above.
 #include "MainWindowFixture.h"
@@ -101,12 +103,24 @@ TEST_F(MainWindowDisplay, UnpluggingShowsTheHomeViewAndPluggingInReturnsToThePag
   EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kKeyboardConnected));
 }
 
-// Acts on the close-behaviour dialog once it is open (from inside its modal loop).
+// Acts on the close-behaviour dialog once it is open (from inside its modal loop), or with null when it has not
+// opened within two seconds.
 void OnCloseTipDialog(std::function<void(HWND)> act) {
-  ui_test::After(400, [act = std::move(act)] {
-    HWND tip = Manager::FindWindowW("LumoClient", keltrane::ui::kCloseTipTitle);
-    act(tip);
-  });
+  struct Wait {
+    std::function<void(HWND)> act;
+    int ticks = 0;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 100,
+      [](gpointer data) -> gboolean {
+        auto* wait = static_cast<Wait*>(data);
+        HWND tip = Manager::FindWindowW("LumoClient", keltrane::ui::kCloseTipTitle);
+        if (!tip && ++wait->ticks < 20) return G_SOURCE_CONTINUE;
+        if (tip) Headless::PumpFor(200);  // let it finish showing
+        wait->act(tip);
+        return G_SOURCE_REMOVE;
+      },
+      new Wait{std::move(act)}, [](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
 TEST_F(MainWindowDisplay, FirstCloseAsksAndMinimisingIsRememberedForTheNextClose) {
@@ -182,6 +196,48 @@ TEST_F(MainWindowDisplay, LanguageChangeRedrawsEveryTextOfTheFrame) {
   EXPECT_EQ(m_window->GetControl(keltrane::ui::kIdClose)->GetTooltip(), Text(keltrane::lang::kMinimizeToTray));
   Shot("main_window_portuguese");
   keltrane::SetCurrentLanguageId(keltrane::kLanguageEnglish);
+}
+
+TEST_F(MainWindowDisplay, TrayIconBringsTheWindowBackAndItsMenuHasCloseBehaviourThenExit) {
+  keltrane::testing::TestStatusWatcher watcher;
+  if (!watcher.Connected()) GTEST_SKIP() << "no session bus answers at DBUS_SESSION_BUS_ADDRESS";
+  ASSERT_TRUE(watcher.Own());
+  OpenConnected(/*useTray=*/true);
+  ASSERT_TRUE(watcher.WaitForRegistration()) << "the window's tray icon never registered";
+  ASSERT_NE(m_window->Tray(), nullptr);
+  EXPECT_EQ(m_window->Tray()->GetKind(), keltrane::ui::TrayIcon::Kind::StatusNotifierItem);
+  EXPECT_EQ(watcher.ToolTipText(), "Keltrane");
+
+  // Exactly two entries, in this order.
+  std::vector<keltrane::testing::MenuLine> menu = watcher.MenuLayout();
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0].label, Text(keltrane::lang::kTrayCloseBehavior));
+  EXPECT_EQ(menu[1].label, Text(keltrane::lang::kTrayExit));
+
+  // A left click on the icon shows the hidden window.
+  m_window->ShowWindow(SW_HIDE);
+  ASSERT_TRUE(Pump([&] { return !m_window->Shown(); }));
+  ASSERT_TRUE(watcher.Activate());
+  EXPECT_TRUE(Pump([&] { return m_window->Shown() && IsWindowVisible(m_window->GetSafeHwnd()); }));
+
+  // The close-behaviour entry asks again; choosing "exit" there changes the close button's tooltip at once.
+  OnCloseTipDialog([](HWND) {
+    ui_test::ClickControl(keltrane::ui::kCloseTipTitle, keltrane::ui::kCloseTipExitId);
+    ui_test::ClickControl(keltrane::ui::kCloseTipTitle, keltrane::ui::kCloseTipConfirmId);
+  });
+  ASSERT_TRUE(watcher.ClickMenu(menu[0].id));
+  EXPECT_TRUE(Pump(
+      [&] { return m_window->GetControl(keltrane::ui::kIdClose)->GetTooltip() == Text(keltrane::lang::kTipExit); }));
+  EXPECT_EQ(keltrane::ReadSetting(keltrane::platform::kSettingExitMode), keltrane::kExitModeExit);
+
+  // The exit entry ends the program and takes the icon off the bus.
+  const std::string item = watcher.Item();
+  HWND hwnd = m_window->GetSafeHwnd();
+  ASSERT_TRUE(watcher.ClickMenu(menu[1].id));
+  EXPECT_TRUE(Pump([&] { return !IsWindow(hwnd); }));
+  EXPECT_EQ(m_window->ExitCode(), 0);
+  EXPECT_TRUE(Pump([&] { return !watcher.NameOnBus(item.substr(0, item.find('/'))); }))
+      << "the tray icon stayed on the bus after the exit";
 }
 
 }  // namespace

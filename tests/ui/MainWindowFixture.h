@@ -22,9 +22,9 @@
 #include "ui/KeyboardDlg.h"
 
 // Xlib last: its macros would break the headers above.
-#include "../toolkit/ScreenCompare.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include "../toolkit/ScreenCompare.h"
 
 namespace ui_test {
 
@@ -76,11 +76,11 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   // Opens the main window and waits until the simulated keyboard's connection shows.
-  void OpenConnected() {
+  void OpenConnected(bool useTray = false) {
     KeyboardDlgOptions options;
     options.simulate = true;
     options.installDriver = false;
-    options.useTray = false;
+    options.useTray = useTray;
     options.onTaskPushed = [this](int code) { m_tasks.push_back(code); };
     m_window = std::make_unique<KeyboardDlg>(options);
     ASSERT_TRUE(m_window->Open());

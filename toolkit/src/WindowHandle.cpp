@@ -134,6 +134,9 @@ void EnsurePump() {
   if (g_pump) return;
   g_pump = g_source_new(&g_pumpFuncs, sizeof(GSource));
   g_source_set_priority(g_pump, G_PRIORITY_DEFAULT);
+  // A message may open a modal dialog (a menu choice, a tray click): the dialog's loop runs inside this source's
+  // dispatch and must still be handed the messages posted to it, its close among them.
+  g_source_set_can_recurse(g_pump, TRUE);
   g_source_attach(g_pump, g_main_context_default());
 }
 
