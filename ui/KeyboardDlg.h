@@ -120,6 +120,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   int SelectedTab() const { return m_selectedTab.load(); }
   bool InKeyboardView() const;  // the tab control is shown (keyboard view), else the home view
   TrayIcon* Tray() { return m_tray.get(); }
+  // The key filter's monitor: its LookUpMapping shows the host remapping table in force.
+  host::HidUsbFilter* KeyFilter() { return m_filter.get(); }
   int ExitCode() const { return m_exitCode; }
   std::string ConnectionText() const;
   DeviceWorker& Worker() { return m_worker; }
