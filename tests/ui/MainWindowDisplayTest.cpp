@@ -143,14 +143,15 @@ TEST_F(MainWindowDisplay, FirstCloseAsksAndMinimisingIsRememberedForTheNextClose
   m_window->PostMessageW(keltrane::ui::KM_TRAY, 0, keltrane::ui::kTrayLeftDown);
   ASSERT_TRUE(Pump([&] { return m_window->Shown() && IsWindowVisible(m_window->GetSafeHwnd()); }));
   Headless::PumpFor(300);
-  bool askedAgain = false;
+  bool askedAgain = false, looked = false;
   OnCloseTipDialog([&](HWND tip) {
     askedAgain = tip != nullptr;
+    looked = true;
     if (tip) PostMessageW(tip, WM_CLOSE, 0, 0);
   });
   Click(ScreenOf(keltrane::ui::kIdClose));
   ASSERT_TRUE(Pump([&] { return !m_window->Shown(); }));
-  Headless::PumpFor(500);
+  ASSERT_TRUE(Pump([&] { return looked; }));  // the watch ends before its variables do
   EXPECT_FALSE(askedAgain);
   EXPECT_NE(m_window->GetSafeHwnd(), nullptr) << "hiding must not end the program";
 }
