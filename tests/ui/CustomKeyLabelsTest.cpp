@@ -23,8 +23,8 @@ TEST(CustomKeyLabels, EachKindHasItsTipTitle) {
     int type;
     int title;
   };
-  const Case cases[] = {{0, 0},   {1, 202},  {2, 205},  {3, 206},  {4, 0},  {5, 207}, {6, 208},
-                        {7, 209}, {8, 210},  {9, 211},  {10, 212}, {11, 0}, {12, 205}, {13, 0}, {-1, 0}};
+  const Case cases[] = {{0, 0},   {1, 202}, {2, 205},  {3, 206}, {4, 0},    {5, 207}, {6, 208}, {7, 209},
+                        {8, 210}, {9, 211}, {10, 212}, {11, 0},  {12, 205}, {13, 0},  {-1, 0}};
   for (const Case& c : cases) EXPECT_EQ(TipTitleKey(c.type), c.title) << "kind " << c.type;
 }
 

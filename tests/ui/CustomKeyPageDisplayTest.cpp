@@ -190,7 +190,8 @@ class CustomKeyPageDisplay : public ui_test::MainWindowFixture {
     const int id = Store().CreateMacro(name);
     std::vector<keltrane::MacroStep> list;
     for (int i = 0; i < steps; ++i)
-      list.push_back({.macroId = id, .type = 2 + i % 2, .recordIndex = i, .value = 65, .delayTime = 10, .description = "A"});
+      list.push_back(
+          {.macroId = id, .type = 2 + i % 2, .recordIndex = i, .value = 65, .delayTime = 10, .description = "A"});
     Store().AddMacroSteps(list);
     return id;
   }
@@ -235,6 +236,24 @@ TEST_F(CustomKeyPageDisplay, AMediaFunctionFromTheListIsStoredAppliedAndShown) {
   EXPECT_EQ(applied.macroValue, 0x2C);
   std::vector<KeyMapping> all;
   EXPECT_EQ(Store().ListKeyMappings(Profile(), 0, all), 1) << "one row per key";
+}
+
+TEST_F(CustomKeyPageDisplay, MappingsStoredBeforeTheStartAreShownAndAppliedOnceTheKeyboardConnects) {
+  OpenPage();
+  ASSERT_GT(Store().SaveKeyMapping({.profile = Profile(),
+                                    .keyCode = kKeyQ,
+                                    .macroType = keltrane::fn::kDisabled,
+                                    .macroValue = 1,
+                                    .macroDesc = Text(lang::kDisableKey)}),
+            0);
+  m_window->DestroyWindow();
+  m_window.reset();
+  OpenConnected();
+  KeyMapping applied;
+  EXPECT_TRUE(Pump([&] { return Marked(kKeyQ); })) << "the stored mapping was not shown";
+  EXPECT_FALSE(Marked(kKeyA));
+  EXPECT_TRUE(InHostTable(kKeyQ, &applied));
+  EXPECT_EQ(TipOf(kKeyQ), (std::vector<std::string>{"Q", Text(lang::kDisableKey), ""}));
 }
 
 TEST_F(CustomKeyPageDisplay, AShortcutChosenInTheDialogIsStoredAndLabelled) {
@@ -375,9 +394,10 @@ TEST_F(CustomKeyPageDisplay, StoredMappingsOfEveryKindAreMarkedWithTheirTips) {
       {0x3C, 11, 7, "profile 2", {}},
   };
   for (const Case& c : cases)
-    ASSERT_GT(Store().SaveKeyMapping({.profile = Profile(), .keyCode = c.key, .macroType = c.type,
-                                      .macroValue = c.value, .macroDesc = c.desc}),
-              0);
+    ASSERT_GT(
+        Store().SaveKeyMapping(
+            {.profile = Profile(), .keyCode = c.key, .macroType = c.type, .macroValue = c.value, .macroDesc = c.desc}),
+        0);
   Page()->ShowMappings();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -415,8 +435,8 @@ TEST_F(CustomKeyPageDisplay, TheFnKeyCannotBeGivenAFunction) {
 
 TEST_F(CustomKeyPageDisplay, AWriteTheStoreRefusesIsReportedAndThePageShowsWhatIsStored) {
   OpenPage();
-  ASSERT_GT(Store().SaveKeyMapping({.profile = Profile(), .keyCode = kKeyQ, .macroType = 2, .macroValue = 0x2C,
-                                    .macroDesc = "Space"}),
+  ASSERT_GT(Store().SaveKeyMapping(
+                {.profile = Profile(), .keyCode = kKeyQ, .macroType = 2, .macroValue = 0x2C, .macroDesc = "Space"}),
             0);
   Page()->ShowMappings();
   m_window->RefreshHostRemapping();
