@@ -202,8 +202,7 @@ int ShowCustomKeyDlg(HWND owner, ProfileStore& store, int keyCode, int profileId
   CustomKeyDlg dialog(store, keyCode, profileId, mode);
   dialog.LoadBKImage("bk_prompt.png");
   dialog.SetBackMode(BACK_MODE_FRAME, 30);
-  if (!dialog.Create(owner, kCustomKeyDlgTitle, 0x96000000, 0,
-                     CRect(0, 0, kCustomKeyDlgWidth, kCustomKeyDlgHeight)))
+  if (!dialog.Create(owner, kCustomKeyDlgTitle, 0x96000000, 0, CRect(0, 0, kCustomKeyDlgWidth, kCustomKeyDlgHeight)))
     return kCustomKeyCancelled;
   dialog.CenterWindow();
   const UINT result = dialog.ShowModal(SW_SHOWNORMAL);

@@ -7,8 +7,8 @@
 #include "app/AppState.h"
 #include "app/Language.h"
 #include "formats/KeyboardLayout.h"
-#include "model/Keyboard.h"
 #include "model/KeyFunctionType.h"
+#include "model/Keyboard.h"
 #include "model/LanguageKeys.h"
 #include "store/ProfileStore.h"
 #include "ui/CustomKeyDlg.h"
@@ -329,8 +329,8 @@ void CustomKeyPage::OnKeyMenu(int itemId) {
     case kKeyMenuShortcut: {
       // Host remapping is always on: no limit on the keys that play macros or shortcuts.
       const int mode = itemId == kKeyMenuMacro ? kCustomKeyMacroMode : kCustomKeyShortcutMode;
-      const int result = ShowCustomKeyDlg(m_context.Window().GetSafeHwnd(), m_context.Store(), key,
-                                          m_context.CurrentProfile(), mode);
+      const int result =
+          ShowCustomKeyDlg(m_context.Window().GetSafeHwnd(), m_context.Store(), key, m_context.CurrentProfile(), mode);
       // The dialog may also have been left after a refused write: the view shows what is stored either way.
       ShowMappings();
       if (result == kCustomKeyConfirmed) m_context.RefreshHostRemapping();

@@ -20,8 +20,8 @@ class KeyboardViewAdapter : public LayoutKeyboardView {
   void SetRect(const LayoutRect& rect) override;
   void SetKeyboardImage(const std::string& file) override;
   void SetWidthAndHeight(int width, int height) override;
-  void AddKeyItem(const std::string& name, const std::string& description, std::uint32_t code,
-                  const LayoutRect& rect, const std::string& icon) override;
+  void AddKeyItem(const std::string& name, const std::string& description, std::uint32_t code, const LayoutRect& rect,
+                  const std::string& icon) override;
 
  private:
   LumoUI::KeyboardCtrl* m_view;

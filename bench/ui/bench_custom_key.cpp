@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
     options.installDriver = false;
     options.useTray = false;
     keltrane::ui::KeyboardDlg window(options);
-    if (!window.Open() ||
-        !Headless::PumpUntil([&] { return window.Connected() && window.InKeyboardView(); }, 10000)) {
+    if (!window.Open() || !Headless::PumpUntil([&] { return window.Connected() && window.InKeyboardView(); }, 10000)) {
       std::printf("the main window did not show the simulated keyboard\n");
       return 1;
     }
