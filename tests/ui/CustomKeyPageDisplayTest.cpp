@@ -199,6 +199,13 @@ class CustomKeyPageDisplay : public ui_test::MainWindowFixture {
 
 TEST_F(CustomKeyPageDisplay, AMediaFunctionFromTheListIsStoredAppliedAndShown) {
   OpenPage();
+  // Before a key is chosen the list gives nothing a function.
+  ASSERT_EQ(m_window->SelectedKey(), 0);
+  Click(ItemPoint(keltrane::kFunctionMute));
+  std::vector<KeyMapping> all;
+  EXPECT_EQ(Store().ListKeyMappings(Profile(), 0, all), 0);
+  EXPECT_EQ(Manager::FindWindowW("LumoClient", kui::kMessageBoxTitle), nullptr);
+
   Click(KeyPoint(kKeyA));
   EXPECT_EQ(m_window->SelectedKey(), kKeyA);
   Click(ItemPoint(keltrane::kFunctionVolumeUp));
@@ -234,7 +241,6 @@ TEST_F(CustomKeyPageDisplay, AMediaFunctionFromTheListIsStoredAppliedAndShown) {
   EXPECT_EQ(stored.macroDesc, "Space");
   ASSERT_TRUE(InHostTable(kKeyA, &applied));
   EXPECT_EQ(applied.macroValue, 0x2C);
-  std::vector<KeyMapping> all;
   EXPECT_EQ(Store().ListKeyMappings(Profile(), 0, all), 1) << "one row per key";
 }
 
@@ -301,6 +307,26 @@ TEST_F(CustomKeyPageDisplay, AShortcutChosenInTheDialogIsStoredAndLabelled) {
 
 TEST_F(CustomKeyPageDisplay, AnEmptyMacroIsRefusedAndAMacroWithStepsIsStoredWithItsLabel) {
   OpenPage();
+  // With no macro at all there is nothing to confirm: the dialog stays and nothing is written.
+  int itemsWithoutMacros = -1;
+  bool openAfterConfirm = false;
+  OnWindow(kui::kCustomKeyDlgTitle, [&](HWND dlg) {
+    ASSERT_NE(dlg, nullptr);
+    auto* values = dynamic_cast<MComboBox*>(DialogOf(dlg)->GetControl(kui::kIdKeyDlgValues));
+    itemsWithoutMacros = values ? values->GetItemCount() : -1;
+    ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgConfirm);
+    ui_test::After(300, [&] {
+      openAfterConfirm = Manager::FindWindowW("LumoClient", kui::kCustomKeyDlgTitle) != nullptr;
+      ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgClose);
+    });
+  });
+  ChooseFromKeyMenu(kKeyF5, kui::kKeyMenuMacro);
+  ASSERT_TRUE(Pump([] { return !Manager::FindWindowW("LumoClient", kui::kCustomKeyDlgTitle); }));
+  EXPECT_EQ(itemsWithoutMacros, 0);
+  EXPECT_TRUE(openAfterConfirm);
+  KeyMapping none;
+  EXPECT_FALSE(Stored(kKeyF5, &none));
+
   AddMacro("Empty", 0);
   const int macro = AddMacro("Macro 4", 4);
   Notice refusal;
