@@ -168,6 +168,7 @@ inline constexpr int kFnKeyFixed = 365;  // Fn key chosen (title 366)
 inline constexpr int kFnKeyTitle = 366;
 inline constexpr int kRemapSlotsFull = 367;  // 10 remapped keys (title 368)
 inline constexpr int kRemapSlotsFullTitle = 368;
+inline constexpr int kMappingNotSaved = 369;  // a key's new function could not be written to the store
 // System shortcut names of kind 7: value v (1 to 15) is kShortcutBase + v.
 inline constexpr int kShortcutBase = 700;
 inline constexpr int kShortcutFirst = 701;
@@ -384,6 +385,7 @@ inline constexpr int kLanguageKeys[] = {
     366,
     367,
     368,
+    369,
     // Macro export message and the six colour areas.
     539,
     540,

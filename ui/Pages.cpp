@@ -1,6 +1,8 @@
 // Which page class each tab of the main window shows.
 #include "ui/Page.h"
 
+#include "ui/CustomKeyPage.h"
+
 namespace keltrane::ui {
 
 std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
@@ -8,7 +10,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
   switch (tabIndex) {
     // The custom-key page.
     case 1:
-      return nullptr;
+      return std::make_unique<CustomKeyPage>(context);
     // The macro page.
     case 2:
       return nullptr;
