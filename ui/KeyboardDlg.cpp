@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AppState.h"
 #include "app/Language.h"
@@ -149,7 +150,8 @@ KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
       m_link(DeviceLink::Instance()),
       m_operations(m_link, m_data, *this, *this, *this),
       m_worker(m_link, *this, *this, m_operations, *this),
-      m_vhidev(host::VHidev::Instance()) {}
+      m_vhidev(host::VHidev::Instance()),
+      m_reportFirstFrame(std::getenv("KELTRANE_REPORT_FIRST_FRAME") != nullptr) {}
 
 KeyboardDlg::~KeyboardDlg() {
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
@@ -469,6 +471,16 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       m_visible = wParam != 0;
       break;
+    case WM_PAINT: {
+      // The paint manager draws the controls inside the dialog's handling, so the first frame is reported
+      // after it returns: the window's content is drawn then, not only asked for.
+      const LRESULT painted = MDialog::OnWindowMessage(msg, wParam, lParam);
+      if (m_reportFirstFrame) {
+        m_reportFirstFrame = false;
+        std::fputs("keltrane: first frame\n", stderr);
+      }
+      return painted;
+    }
     default:
       break;
   }

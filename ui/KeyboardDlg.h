@@ -302,6 +302,9 @@ class KeyboardDlg : public LumoUI::MDialog,
 
   bool m_exiting = false;
   int m_exitCode = 1;
+  // Set from KELTRANE_REPORT_FIRST_FRAME: the first paint writes "keltrane: first frame" to stderr, so a
+  // start-up benchmark outside the process can stop its clock there. Cleared once written.
+  bool m_reportFirstFrame = false;
 };
 
 }  // namespace keltrane::ui
