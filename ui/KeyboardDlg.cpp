@@ -191,10 +191,6 @@ int KeyboardDlg::Run() {
 
 std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
   std::vector<ControlSpec> rows;
-  ControlSpec background = Row(kIdBackground, "MPicture", Layer::kArea, CRect(0, 0, w, h));
-  background.image = "main_bkg.png";
-  background.imageCount = 1;
-  rows.push_back(background);
   rows.push_back(Border(31, CRect(0, 0, 1, h)));
   rows.push_back(Border(33, CRect(w - 1, 0, w, h)));
   rows.push_back(Border(32, CRect(0, 0, w, 1)));
@@ -263,6 +259,10 @@ std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, cons
 
 void KeyboardDlg::InitUI(CRect client) {
   const int w = client.Width(), h = client.Height();
+  // The window's own background image rather than a picture control over the whole window: the paint
+  // manager renders its background into a cache of the window's size anyway, and a picture control would
+  // keep a second cache of the same size (3.5 MiB at 1280 x 720) and copy it on every paint.
+  LoadBKImage("main_bkg.png");
   m_captionText = DeviceName();
   m_rows = FrameRows(w, h);
   m_made = BuildControls(HostOf(*this, LanguageText), m_rows);

@@ -34,7 +34,6 @@ namespace keltrane::ui {
 class TrayIcon;
 
 // Control ids of the frame and the home page.
-inline constexpr LumoUI::UINT kIdBackground = 30;
 inline constexpr LumoUI::UINT kIdCaptionText = 38;
 inline constexpr LumoUI::UINT kIdClose = 41;
 inline constexpr LumoUI::UINT kIdMinimize = 42;
