@@ -6,8 +6,10 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr double kFirstFrameGoalMs = 300.0;
-constexpr double kRssGoalMb = 60.0;
+constexpr double kRssGoalMib = 60.0;
 constexpr double kIdleShownGoalPercent = 1.0;
 constexpr double kIdleHiddenGoalPercent = 0.5;
 constexpr auto kSettleAfterFrame = std::chrono::seconds(2);
@@ -185,8 +187,8 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// VmRSS of `pid` in MB (1024 * 1024 bytes); negative when it cannot be read.
-double ResidentMb(pid_t pid) {
+// VmRSS of `pid` in MiB (VmRSS kB / 1024); negative when it cannot be read.
+double ResidentMib(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line)) {
@@ -195,15 +197,38 @@ double ResidentMb(pid_t pid) {
   return -1;
 }
 
-// The child's CPU time over `span` as a share of one core, in percent.
-double IdleCpuPercent(pid_t pid, Clock::duration span) {
-  const double cpu0 = CpuSeconds(pid);
+// On-CPU time of the threads `pid` has now, in seconds, from the scheduler's nanosecond counts
+// (/proc/<pid>/task/<tid>/schedstat); negative when they cannot be read. Unlike utime + stime, which the
+// kernel charges a clock tick at a time, this is exact; threads that end in between are not counted.
+double ScheduledSeconds(pid_t pid) {
+  std::error_code error;
+  fs::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return -1;
+  unsigned long long nanos = 0;
+  for (const fs::directory_entry& task : tasks) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long onCpu = 0;
+    if (in >> onCpu) nanos += onCpu;
+  }
+  return static_cast<double>(nanos) / 1e9;
+}
+
+struct IdleShare {
+  double ticks = -1;      // utime + stime, % of one core
+  double scheduled = -1;  // schedstat, % of one core
+};
+
+// The child's CPU time over `span` as a share of one core, in percent, both ways.
+IdleShare IdleCpuPercent(pid_t pid, Clock::duration span) {
+  const double cpu0 = CpuSeconds(pid), run0 = ScheduledSeconds(pid);
   const Clock::time_point t0 = Clock::now();
   std::this_thread::sleep_for(span);
-  const double cpu1 = CpuSeconds(pid);
+  const double cpu1 = CpuSeconds(pid), run1 = ScheduledSeconds(pid);
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (cpu0 < 0 || cpu1 < 0) return -1;
-  return (cpu1 - cpu0) / wall * 100.0;
+  IdleShare share;
+  if (cpu0 >= 0 && cpu1 >= 0) share.ticks = (cpu1 - cpu0) / wall * 100.0;
+  if (run0 >= 0 && run1 >= 0) share.scheduled = (run1 - run0) / wall * 100.0;
+  return share;
 }
 
 // The X side: the main window found by its title and the process id the toolkit sets on it.
@@ -296,9 +321,9 @@ bool WaitFor(F done, Clock::duration timeout) {
 
 struct RunFigures {
   double firstFrameMs = 0;
-  double rssMb = 0;
-  double idleShown = 0;
-  double idleHidden = 0;
+  double rssMib = 0;
+  IdleShare idleShown;
+  IdleShare idleHidden;
 };
 
 // Ends the child with SIGTERM and waits up to 10 s; notes anything but exit code 1 in `problems`.
@@ -361,7 +386,7 @@ std::optional<RunFigures> MeasureOnce(const std::string& program, std::vector<st
   figures.firstFrameMs = std::chrono::duration<double, std::milli>(*frame - start).count();
 
   std::this_thread::sleep_for(kSettleAfterFrame);
-  figures.rssMb = ResidentMb(pid);
+  figures.rssMib = ResidentMib(pid);
 
   Screen screen;
   Window window = 0;
@@ -418,7 +443,7 @@ void PrintFigure(const char* label, const char* what, const std::vector<double>&
 
 // Starts the program `runs` times and prints the figures under `label`. False when no run gave figures.
 bool MeasureSet(const char* label, const std::string& program, int runs) {
-  std::vector<double> frame, rss, shown, hidden;
+  std::vector<double> frame, rss, shown, hidden, shownExact, hiddenExact;
   std::printf("%-7s load average %s at the start\n", label, LoadAverage().c_str());
   std::fflush(stdout);
   for (int i = 0; i < runs; ++i) {
@@ -426,11 +451,16 @@ bool MeasureSet(const char* label, const std::string& program, int runs) {
     const std::optional<RunFigures> figures = MeasureOnce(program, problems);
     if (figures) {
       frame.push_back(figures->firstFrameMs);
-      rss.push_back(figures->rssMb);
-      shown.push_back(figures->idleShown);
-      hidden.push_back(figures->idleHidden);
-      std::printf("%-7s run %d: first frame %.1f ms, RSS %.1f MB, idle shown %.2f %%, idle hidden %.2f %%\n", label,
-                  i + 1, figures->firstFrameMs, figures->rssMb, figures->idleShown, figures->idleHidden);
+      rss.push_back(figures->rssMib);
+      shown.push_back(figures->idleShown.ticks);
+      hidden.push_back(figures->idleHidden.ticks);
+      shownExact.push_back(figures->idleShown.scheduled);
+      hiddenExact.push_back(figures->idleHidden.scheduled);
+      std::printf(
+          "%-7s run %d: first frame %.1f ms, RSS %.1f MiB, idle shown %.2f %% (schedstat %.3f %%), idle hidden %.2f %% "
+          "(schedstat %.3f %%)\n",
+          label, i + 1, figures->firstFrameMs, figures->rssMib, figures->idleShown.ticks, figures->idleShown.scheduled,
+          figures->idleHidden.ticks, figures->idleHidden.scheduled);
     }
     for (const std::string& p : problems) std::printf("%-7s run %d: %s\n", label, i + 1, p.c_str());
     std::fflush(stdout);
@@ -440,9 +470,12 @@ bool MeasureSet(const char* label, const std::string& program, int runs) {
     return false;
   }
   PrintFigure(label, "start to first frame", frame, "ms", 1, kFirstFrameGoalMs);
-  PrintFigure(label, "RSS 2 s after the frame", rss, "MB", 1, kRssGoalMb);
+  PrintFigure(label, "RSS 2 s after the frame", rss, "MiB", 1, kRssGoalMib);
   PrintFigure(label, "idle CPU, shown", shown, "%", 2, kIdleShownGoalPercent);
   PrintFigure(label, "idle CPU, hidden", hidden, "%", 2, kIdleHiddenGoalPercent);
+  // The same idle spans from the scheduler's exact counts, as a check on the tick-grained figures above.
+  PrintFigure(label, "  shown, schedstat", shownExact, "%", 3, kIdleShownGoalPercent);
+  PrintFigure(label, "  hidden, schedstat", hiddenExact, "%", 3, kIdleHiddenGoalPercent);
   std::printf("%-7s load average %s at the end\n", label, LoadAverage().c_str());
   std::fflush(stdout);
   return true;
@@ -451,10 +484,18 @@ bool MeasureSet(const char* label, const std::string& program, int runs) {
 // One busy-loop process per core at nice 19, for the loaded set.
 std::vector<pid_t> StartLoad() {
   std::vector<pid_t> load;
-  const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  // As many as nproc counts: the cores this process may run on.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const long cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? std::max(1, CPU_COUNT(&allowed))
+                                                                         : std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  const pid_t bench = getpid();
   for (long i = 0; i < cores; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
+      // Ends with the bench, however the bench ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != bench) _exit(0);
       setpriority(PRIO_PROCESS, 0, 19);
       volatile unsigned long spin = 0;
       for (;;) spin = spin + 1;
@@ -476,14 +517,18 @@ int main(int argc, char** argv) {
     std::printf("DISPLAY is not set: start an X server (for example Xvfb) and set DISPLAY\n");
     return 1;
   }
+  // A closed output (a pager quit early) must not end the bench between starting the program and ending it.
+  signal(SIGPIPE, SIG_IGN);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string program = ProgramPath();
   if (access(program.c_str(), X_OK) != 0) {
     std::printf("%s is missing: build the keltrane target\n", program.c_str());
     return 1;
   }
-  std::printf("%s --simulate, %d runs per set, idle over %lld s, CPU in %% of one core (clock tick %ld Hz)\n",
-              program.c_str(), runs, static_cast<long long>(kIdleWindow.count()), sysconf(_SC_CLK_TCK));
+  std::printf(
+      "%s --simulate, %d runs per set, idle over %lld s; CPU in %% of one core from utime + stime (clock tick %ld "
+      "Hz), memory in MiB (VmRSS kB / 1024)\n",
+      program.c_str(), runs, static_cast<long long>(kIdleWindow.count()), sysconf(_SC_CLK_TCK));
   std::fflush(stdout);
   bool ok = MeasureSet("quiet", program, runs);
   const std::vector<pid_t> load = StartLoad();
