@@ -50,10 +50,8 @@ struct TabRow {
 };
 // Index order of the tab items; the settings tab keeps its item id 5.
 constexpr TabRow kTabRows[] = {
-    {0, lang::kTabHome, "icon\\tab_home.png"},
-    {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
-    {2, lang::kTabMacros, "icon\\tab_macro.png"},
-    {3, lang::kTabLighting, "icon\\tab_light.png"},
+    {0, lang::kTabHome, "icon\\tab_home.png"},       {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
+    {2, lang::kTabMacros, "icon\\tab_macro.png"},    {3, lang::kTabLighting, "icon\\tab_light.png"},
     {5, lang::kTabSettings, "icon\\tab_config.png"},
 };
 constexpr int kTabHomeIndex = 0;
@@ -199,8 +197,8 @@ std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
   caption.image = "pic_caption.png";
   caption.imageCount = 1;
   rows.push_back(caption);
-  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8),
-                                 20, true, ALIGN_CENTER | VALIGN_CENTER);
+  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8), 20,
+                                 true, ALIGN_CENTER | VALIGN_CENTER);
   captionText.literal = m_captionText.c_str();
   rows.push_back(captionText);
   rows.push_back(CaptionButton(kIdClose, "main_sysbtn_close.png", w - 20, lang::kMinimizeToTray));
@@ -244,8 +242,8 @@ std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, cons
   keyboards.fontSize = 13;
   keyboards.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
   rows.push_back(keyboards);
-  ControlSpec ver = Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false,
-                         ALIGN_LEFT | VALIGN_CENTER);
+  ControlSpec ver =
+      Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false, ALIGN_LEFT | VALIGN_CENTER);
   ver.literal = version.c_str();
   rows.push_back(ver);
   ControlSpec copy = Text(kIdCopyright, CRect((w - 700) / 2, h - 40, (w + 700) / 2, h - 5), 0, Color(0xFF969696), 12,
@@ -272,8 +270,8 @@ void KeyboardDlg::InitUI(CRect client) {
   for (int i = 0; i < 5; ++i) m_pages[i] = GetControl(kIdHomePage + static_cast<UINT>(i));
   if (m_tabs) {
     for (std::size_t i = 0; i < std::size(kTabRows); ++i)
-      m_tabs->InsertItem(kTabRows[i].itemId, LanguageText(kTabRows[i].textKey).c_str(), kTabRows[i].image,
-                         m_pages[i], 4, 80);
+      m_tabs->InsertItem(kTabRows[i].itemId, LanguageText(kTabRows[i].textKey).c_str(), kTabRows[i].image, m_pages[i],
+                         4, 80);
     m_tabs->SetSelectItem(kTabHomeIndex);
   }
   ShowHomeView();
@@ -565,9 +563,7 @@ bool KeyboardDlg::Shown() const { return m_visible.load(); }
 
 int KeyboardDlg::PageIndex() { return m_selectedTab.load(); }
 
-bool KeyboardDlg::LightPageShown() {
-  return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage;
-}
+bool KeyboardDlg::LightPageShown() { return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage; }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Connection display
@@ -718,7 +714,7 @@ void KeyboardDlg::ReloadTexts() {
     for (std::size_t i = 0; i < std::size(kTabRows); ++i)
       m_tabs->SetItemText(static_cast<int>(i), LanguageText(kTabRows[i].textKey).c_str());
   SetConnectionText(m_connected.load() && m_connectionTextKey == lang::kKeyboardConnected ? lang::kKeyboardConnected
-                                                                                           : lang::kNoKeyboardConnected);
+                                                                                          : lang::kNoKeyboardConnected);
   UpdateTrayTexts();
   InvalidateRect(nullptr, 0);
 }

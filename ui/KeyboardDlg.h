@@ -65,13 +65,13 @@ inline constexpr int kMainWindowHeight = 720;
 
 // How the program around the window was started.
 struct KeyboardDlgOptions {
-  bool simulate = false;        // the emulator is the HID bus: no evdev filter, no hot-plug monitor
-  bool startHidden = false;     // --minimized: only the tray icon shows at start
-  bool useKeyFilter = true;     // grab the keyboard's evdev nodes for host remapping
-  bool useDeviceMonitor = true; // udev hot-plug notices
-  bool installDriver = true;    // offer the driver set-up when the virtual device cannot be found
+  bool simulate = false;         // the emulator is the HID bus: no evdev filter, no hot-plug monitor
+  bool startHidden = false;      // --minimized: only the tray icon shows at start
+  bool useKeyFilter = true;      // grab the keyboard's evdev nodes for host remapping
+  bool useDeviceMonitor = true;  // udev hot-plug notices
+  bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
-  std::string audioServer;      // PulseAudio server of the live lighting; empty: the default
+  std::string audioServer;  // PulseAudio server of the live lighting; empty: the default
   // Called on the window thread with every task code pushed (tests watch the queue through it).
   std::function<void(int code)> onTaskPushed;
 };
