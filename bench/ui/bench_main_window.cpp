@@ -236,6 +236,8 @@ class Screen {
  public:
   Screen() : m_display(XOpenDisplay(nullptr)) {
     if (!m_display) return;
+    // A window that went away is an answer here (a failed request), not a reason to end the bench.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
     m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
     m_delete = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
@@ -251,8 +253,12 @@ class Screen {
 
   bool Viewable(Window w) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(m_display, w, &attributes)) return false;
-    return attributes.map_state == IsViewable;
+    return XGetWindowAttributes(m_display, w, &attributes) && attributes.map_state == IsViewable;
+  }
+  // The window still exists and is not viewable (hidden, not closed).
+  bool Hidden(Window w) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_display, w, &attributes) && attributes.map_state != IsViewable;
   }
 
   // Asks the window to close the way a window manager does: a WM_DELETE_WINDOW client message. The toolkit
@@ -324,10 +330,12 @@ struct RunFigures {
   double rssMib = 0;
   IdleShare idleShown;
   IdleShare idleHidden;
+  bool exitedWithOne = false;  // exit code 1 after SIGTERM
 };
 
-// Ends the child with SIGTERM and waits up to 10 s; notes anything but exit code 1 in `problems`.
-void EndChild(pid_t pid, std::vector<std::string>& problems) {
+// Ends the child with SIGTERM and waits up to 10 s; notes anything but exit code 1 in `problems`. Returns
+// true when it ended with exit code 1.
+bool EndChild(pid_t pid, std::vector<std::string>& problems) {
   kill(pid, SIGTERM);
   int status = 0;
   const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
@@ -339,7 +347,10 @@ void EndChild(pid_t pid, std::vector<std::string>& problems) {
     problems.push_back(std::string("ended by signal ") + strsignal(WTERMSIG(status)) + " after SIGTERM");
   } else if (WEXITSTATUS(status) != 1) {
     problems.push_back("exit code " + std::to_string(WEXITSTATUS(status)) + " after SIGTERM (expected 1)");
+  } else {
+    return true;
   }
+  return false;
 }
 
 // One start of the program: every figure of the run, or nothing when a step failed (said in `problems`).
@@ -361,14 +372,23 @@ std::optional<RunFigures> MeasureOnce(const std::string& program, std::vector<st
     problems.push_back("no pipe");
     return std::nullopt;
   }
+  // The program starts with default signal handling, whatever the bench ignores.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   pid_t pid = 0;
   const Clock::time_point start = Clock::now();
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   close(out[1]);
   if (spawned != 0) {
     close(out[0]);
@@ -403,17 +423,18 @@ std::optional<RunFigures> MeasureOnce(const std::string& program, std::vector<st
   figures.idleShown = IdleCpuPercent(pid, kIdleWindow);
 
   screen.SendDelete(window);
-  if (!WaitFor([&] { return !screen.Viewable(window); }, std::chrono::seconds(5))) {
-    problems.push_back("the main window is still shown 5 s after the close request");
+  if (!WaitFor([&] { return screen.Hidden(window); }, std::chrono::seconds(5))) {
+    problems.push_back(screen.Viewable(window) ? "the main window is still shown 5 s after the close request"
+                                               : "the main window was destroyed by the close request, not hidden");
     EndChild(pid, problems);
     return std::nullopt;
   }
   // The hide itself (unmap, the live lighting's refresh) is not idle time.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   figures.idleHidden = IdleCpuPercent(pid, kIdleWindow);
-  if (screen.Viewable(window)) problems.push_back("the main window came back during the hidden measurement");
+  if (!screen.Hidden(window)) problems.push_back("the main window did not stay hidden during the measurement");
 
-  EndChild(pid, problems);
+  figures.exitedWithOne = EndChild(pid, problems);
   return figures;
 }
 
@@ -444,6 +465,7 @@ void PrintFigure(const char* label, const char* what, const std::vector<double>&
 // Starts the program `runs` times and prints the figures under `label`. False when no run gave figures.
 bool MeasureSet(const char* label, const std::string& program, int runs) {
   std::vector<double> frame, rss, shown, hidden, shownExact, hiddenExact;
+  int exitedWithOne = 0;
   std::printf("%-7s load average %s at the start\n", label, LoadAverage().c_str());
   std::fflush(stdout);
   for (int i = 0; i < runs; ++i) {
@@ -456,6 +478,7 @@ bool MeasureSet(const char* label, const std::string& program, int runs) {
       hidden.push_back(figures->idleHidden.ticks);
       shownExact.push_back(figures->idleShown.scheduled);
       hiddenExact.push_back(figures->idleHidden.scheduled);
+      if (figures->exitedWithOne) ++exitedWithOne;
       std::printf(
           "%-7s run %d: first frame %.1f ms, RSS %.1f MiB, idle shown %.2f %% (schedstat %.3f %%), idle hidden %.2f %% "
           "(schedstat %.3f %%)\n",
@@ -476,6 +499,7 @@ bool MeasureSet(const char* label, const std::string& program, int runs) {
   // The same idle spans from the scheduler's exact counts, as a check on the tick-grained figures above.
   PrintFigure(label, "  shown, schedstat", shownExact, "%", 3, kIdleShownGoalPercent);
   PrintFigure(label, "  hidden, schedstat", hiddenExact, "%", 3, kIdleHiddenGoalPercent);
+  std::printf("%-7s exit code 1 after SIGTERM in %d of %zu measured runs\n", label, exitedWithOne, frame.size());
   std::printf("%-7s load average %s at the end\n", label, LoadAverage().c_str());
   std::fflush(stdout);
   return true;
