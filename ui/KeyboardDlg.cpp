@@ -686,6 +686,9 @@ void KeyboardDlg::ApplyLightStatus() {
 }
 
 void KeyboardDlg::ConfigureFilter() {
+  // Without a key filter device (the emulator, or remapping on the host turned off) no key event can reach the
+  // filter's monitor; configuring it would only start a thread that wakes every 10 ms to find none.
+  if (!m_keyFilter) return;
   std::vector<KeyMapping> mappings;
   m_store.ListKeyMappings(m_currentProfile.load(), 0, mappings);
   std::lock_guard lock(m_filterLock);
