@@ -40,12 +40,13 @@ void HidUsbFilter::ConfigureFilter(const std::vector<KeyMapping>& layerMappings)
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     BuildKeyTable(layerMappings, &table, &m_keyMap);
   }
-  if (m_filter != nullptr) {
-    m_filter->SetKeyTable(table.data(), table.size());
-    StopMonitor();
-    m_filter->CommitTable();
-    m_filter->Activate();
-  }
+  // Without an engine no key event can ever come: the table is kept for lookups, and no monitor thread wakes
+  // a hundred times a second to find nothing.
+  if (m_filter == nullptr) return;
+  m_filter->SetKeyTable(table.data(), table.size());
+  StopMonitor();
+  m_filter->CommitTable();
+  m_filter->Activate();
   const unsigned id = ++m_lastId;
   m_threadId = id;
   m_thread = std::thread([this, id] { Monitor(id); });

@@ -53,7 +53,7 @@ class HidUsbFilter {
   // Idle period of the monitor thread when no event could be waited for.
   static constexpr auto kRetryPeriod = std::chrono::milliseconds(10);
 
-  // `filter` may be null (no engine): the monitor then idles. `releaseAll`
+  // `filter` may be null (no engine): the key map is still kept, and no monitor runs. `releaseAll`
   // releases every key of the virtual device before the table changes.
   HidUsbFilter(KeyFilterDevice* filter, std::function<void()> releaseAll, ThreadStartHook threadStart = {});
   ~HidUsbFilter();
@@ -68,7 +68,7 @@ class HidUsbFilter {
   }
   std::size_t ObserverCount() const;
 
-  // Hands the layer's mappings (store order) to the filter and starts the monitor.
+  // Hands the layer's mappings (store order) to the filter and starts the monitor (not without an engine).
   void ConfigureFilter(const std::vector<KeyMapping>& layerMappings);
   // Ends the monitor thread, waiting for it.
   void StopMonitor();

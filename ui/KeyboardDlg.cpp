@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AppState.h"
 #include "app/Language.h"
@@ -149,7 +150,8 @@ KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
       m_link(DeviceLink::Instance()),
       m_operations(m_link, m_data, *this, *this, *this),
       m_worker(m_link, *this, *this, m_operations, *this),
-      m_vhidev(host::VHidev::Instance()) {}
+      m_vhidev(host::VHidev::Instance()),
+      m_reportFirstFrame(std::getenv("KELTRANE_REPORT_FIRST_FRAME") != nullptr) {}
 
 KeyboardDlg::~KeyboardDlg() {
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
@@ -191,10 +193,6 @@ int KeyboardDlg::Run() {
 
 std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
   std::vector<ControlSpec> rows;
-  ControlSpec background = Row(kIdBackground, "MPicture", Layer::kArea, CRect(0, 0, w, h));
-  background.image = "main_bkg.png";
-  background.imageCount = 1;
-  rows.push_back(background);
   rows.push_back(Border(31, CRect(0, 0, 1, h)));
   rows.push_back(Border(33, CRect(w - 1, 0, w, h)));
   rows.push_back(Border(32, CRect(0, 0, w, 1)));
@@ -263,6 +261,10 @@ std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, cons
 
 void KeyboardDlg::InitUI(CRect client) {
   const int w = client.Width(), h = client.Height();
+  // The window's own background image rather than a picture control over the whole window: the paint
+  // manager renders its background into a cache of the window's size anyway, and a picture control would
+  // keep a second cache of the same size (3.5 MiB at 1280 x 720) and copy it on every paint.
+  LoadBKImage("main_bkg.png");
   m_captionText = DeviceName();
   m_rows = FrameRows(w, h);
   m_made = BuildControls(HostOf(*this, LanguageText), m_rows);
@@ -495,6 +497,16 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       m_visible = wParam != 0;
       break;
+    case WM_PAINT: {
+      // The paint manager draws the controls inside the dialog's handling, so the first frame is reported
+      // after it returns: the window's content is drawn then, not only asked for.
+      const LRESULT painted = MDialog::OnWindowMessage(msg, wParam, lParam);
+      if (m_reportFirstFrame) {
+        m_reportFirstFrame = false;
+        std::fputs("keltrane: first frame\n", stderr);
+      }
+      return painted;
+    }
     default:
       break;
   }

@@ -37,7 +37,6 @@ namespace keltrane::ui {
 class TrayIcon;
 
 // Control ids of the frame and the home page.
-inline constexpr LumoUI::UINT kIdBackground = 30;
 inline constexpr LumoUI::UINT kIdCaptionText = 38;
 inline constexpr LumoUI::UINT kIdClose = 41;
 inline constexpr LumoUI::UINT kIdMinimize = 42;
@@ -333,6 +332,9 @@ class KeyboardDlg : public LumoUI::MDialog,
 
   bool m_exiting = false;
   int m_exitCode = 1;
+  // Set from KELTRANE_REPORT_FIRST_FRAME: the first paint writes "keltrane: first frame" to stderr, so a
+  // start-up benchmark outside the process can stop its clock there. Cleared once written.
+  bool m_reportFirstFrame = false;
 };
 
 }  // namespace keltrane::ui

@@ -191,7 +191,9 @@ TEST(HidUsbFilterTest, IdlesWithoutKeyboardObserversOrEngineAndStopsAtOnce) {
     if (c.observer) monitor.AddObserver(&observer, &Observer::OnKey);
     monitor.ConfigureFilter(Mappings({KEY_A}));
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    EXPECT_TRUE(monitor.MonitorRunning());
+    EXPECT_TRUE(monitor.LookUpMapping(KEY_A, nullptr)) << "the key map is kept in every case";
+    // Without an engine no event can come, so no thread waits for one.
+    EXPECT_EQ(monitor.MonitorRunning(), c.engine);
     if (!c.observer) {
       EXPECT_EQ(filter.waits.load(), 0) << "nobody to deliver to: no wait";
     }
