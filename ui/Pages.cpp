@@ -1,6 +1,8 @@
 // Which page class each tab of the main window shows.
 #include "ui/Page.h"
 
+#include "ui/MacroPage.h"
+
 namespace keltrane::ui {
 
 std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
@@ -11,7 +13,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
       return nullptr;
     // The macro page.
     case 2:
-      return nullptr;
+      return std::make_unique<MacroPage>(context);
     // The light page.
     case 3:
       return nullptr;
