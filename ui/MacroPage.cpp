@@ -139,17 +139,17 @@ int NumberOf(const std::string& text, int fallback) {
 
 // The controls that act on the selected macro (disabled without one and while recording).
 constexpr UINT kEditingControls[] = {
-    kIdInsertPosition, kIdEventKeyboard, kIdEventMouse,    kIdEventDelay,  kIdEventKey, kIdEventNumber,
-    kIdEventButton,    kIdInsertEvent,   kIdDeleteMacro,   kIdCopyMacro,   kIdExportMacro, kIdRenameMacro,
-    kIdPlayCount,      kIdDelayRecorded, kIdDelayNone,     kIdDelayFixed,  kIdStartRecording, kIdStepDelay,
-    kIdStepUp,         kIdStepDown,      kIdStepDelete,    kIdSteps,       kIdSaveSteps,
+    kIdInsertPosition, kIdEventKeyboard, kIdEventMouse,  kIdEventDelay, kIdEventKey,       kIdEventNumber,
+    kIdEventButton,    kIdInsertEvent,   kIdDeleteMacro, kIdCopyMacro,  kIdExportMacro,    kIdRenameMacro,
+    kIdPlayCount,      kIdDelayRecorded, kIdDelayNone,   kIdDelayFixed, kIdStartRecording, kIdStepDelay,
+    kIdStepUp,         kIdStepDown,      kIdStepDelete,  kIdSteps,      kIdSaveSteps,
 };
 
 // The GTK file chooser of the macro files.
 std::string ChooseMacroFile(bool save, const std::string& suggestedName) {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
-      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
+                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, save ? "Macro (*.xml)" : "Macros (*.xml)");
   gtk_file_filter_add_pattern(filter, "*.xml");
@@ -909,7 +909,7 @@ void MacroPage::StopKeyCaptureForEdit() {
 // Notifications and messages
 
 bool MacroPage::OnNotify(UINT id, UINT code, WPARAM /*wParam*/, LPARAM lParam) {
-  if (id < kIdMacroListBack || id > kIdSaveSteps || !m_panel) return false;
+  if (id < kIdMacroListBack || id > kIdSaveSteps || !m_panel || !m_panel->GetControl(id)) return false;
   // While recording only the stop button acts.
   if (m_recorder && !(id == kIdStopRecording && code == NOTIFY_CLICK)) return true;
   const bool click = code == NOTIFY_CLICK;

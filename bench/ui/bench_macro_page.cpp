@@ -74,7 +74,8 @@ class PageWindow : public MDialog {
  public:
   explicit PageWindow(ProfileStore& store) : m_context(*this, store) {}
   void InitUI(CRect client) override {
-    auto* panel = dynamic_cast<MPanel*>(CreateControl("MTabLayout", 52, CRect(80, 50, kWidth - 1, kHeight - 1), "", 1, 1));
+    auto* panel =
+        dynamic_cast<MPanel*>(CreateControl("MTabLayout", 52, CRect(80, 50, kWidth - 1, kHeight - 1), "", 1, 1));
     m_page = std::make_unique<ui::MacroPage>(m_context);
     if (panel) m_page->Build(*panel, client);
   }
@@ -110,8 +111,8 @@ int main() {
   const int id = store.CreateMacro("Macro 1");
   std::vector<MacroStep> steps;
   for (int i = 0; i < kSteps; ++i)
-    steps.push_back(MacroStep{0, id, i % 2 ? kStepTypeKeyReleased : kStepTypeKeyPressed, i, 65 + (i / 2) % 26, 10 + i % 90,
-                              std::string(1, static_cast<char>('A' + (i / 2) % 26))});
+    steps.push_back(MacroStep{0, id, i % 2 ? kStepTypeKeyReleased : kStepTypeKeyPressed, i, 65 + (i / 2) % 26,
+                              10 + i % 90, std::string(1, static_cast<char>('A' + (i / 2) % 26))});
   store.AddMacroSteps(steps);
 
   PageWindow window(store);
@@ -133,9 +134,10 @@ int main() {
     loadMax = std::max(loadMax, ms);
   }
   auto* list = dynamic_cast<CRecordList*>(window.GetControl(ui::kIdSteps));
-  std::printf("page load, %d-step macro (store read, list fill, paint): mean %.2f ms (CPU %.2f ms), max %.2f ms "
-              "(%d loads; %d steps shown)\n",
-              kSteps, loadTotal / kLoads, loadCpu / kLoads, loadMax, kLoads, list ? list->GetItemCount() : 0);
+  std::printf(
+      "page load, %d-step macro (store read, list fill, paint): mean %.2f ms (CPU %.2f ms), max %.2f ms "
+      "(%d loads; %d steps shown)\n",
+      kSteps, loadTotal / kLoads, loadCpu / kLoads, loadMax, kLoads, list ? list->GetItemCount() : 0);
 
   // Scrolling: one wheel notch, then the repaint, from the end of the list to the top and back.
   const CPoint at = list ? list->GetRect().CenterPoint() : CPoint(500, 400);
@@ -162,9 +164,10 @@ int main() {
   }
   std::printf("visible steps after the load %d-%d, after 100 notches up %d-%d\n", firstAtEnd, lastAtEnd, firstAtTop,
               lastAtTop);
-  std::printf("step list scroll (wheel notch + repaint): mean %.3f ms (CPU %.3f ms), max %.3f ms; painted area per "
-              "notch %.0f px (%d notches)\n",
-              scrollTotal / kNotches, scrollCpu / kNotches, scrollMax, static_cast<double>(area) / kNotches, kNotches);
+  std::printf(
+      "step list scroll (wheel notch + repaint): mean %.3f ms (CPU %.3f ms), max %.3f ms; painted area per "
+      "notch %.0f px (%d notches)\n",
+      scrollTotal / kNotches, scrollCpu / kNotches, scrollMax, static_cast<double>(area) / kNotches, kNotches);
   std::printf("targets: page load <= 100 ms, scroll <= 8 ms per repaint: %s\n",
               loadMax <= 100 && scrollMax <= 8 ? "met" : "NOT met");
 

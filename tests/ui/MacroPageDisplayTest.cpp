@@ -172,7 +172,8 @@ TEST_F(MacroPageDisplay, NewCopyAndListMenuNameTheMacrosAndCopyTheirSteps) {
   const int source = Macros()[0].macroId;
   MacroRecord settings{source, "", 0, 7, 3, 40};
   ASSERT_TRUE(Store().UpdateMacroSettings(settings));
-  std::vector<MacroStep> steps = {{0, source, kDown, 0, kVirtualKeyA, 12, "A"}, {0, source, kUp, 1, kVirtualKeyA, 0, "A"}};
+  std::vector<MacroStep> steps = {{0, source, kDown, 0, kVirtualKeyA, 12, "A"},
+                                  {0, source, kUp, 1, kVirtualKeyA, 0, "A"}};
   Store().AddMacroSteps(steps);
   ClickListRow(0);
   ASSERT_EQ(Page()->LoadedMacro(), source);
@@ -249,8 +250,8 @@ TEST_F(MacroPageDisplay, RenameRefusesFilterWordsAndEmptyNamesAndStoresTheRest) 
   const std::string filterWord = NameFilterWords().front();
   struct Case {
     std::string typed;
-    std::string stored;   // what the store and the list hold afterwards
-    int messageKey;       // 0: no message
+    std::string stored;  // what the store and the list hold afterwards
+    int messageKey;      // 0: no message
   };
   const Case cases[] = {
       {"My " + filterWord + " macro", original, keltrane::lang::kNameHasFilterWord},
@@ -341,8 +342,9 @@ TEST_F(MacroPageDisplay, RecordsTypedKeysWithTheirRhythmAndEndsCleanly) {
   StopRecording();
 
   const std::vector<MacroStep> steps = StoredSteps(id);
-  ASSERT_EQ(TypesAndValues(steps), (std::vector<std::pair<int, int>>{
-                                       {kDown, kVirtualKeyA}, {kUp, kVirtualKeyA}, {kDown, kVirtualKeyB}, {kUp, kVirtualKeyB}}))
+  ASSERT_EQ(TypesAndValues(steps),
+            (std::vector<std::pair<int, int>>{
+                {kDown, kVirtualKeyA}, {kUp, kVirtualKeyA}, {kDown, kVirtualKeyB}, {kUp, kVirtualKeyB}}))
       << "the click on the stop button or the volume key was recorded";
   EXPECT_EQ(steps[0].description, "A");
   const int expected[] = {120, 80, 200, 0};
@@ -669,6 +671,35 @@ TEST_F(MacroPageDisplay, FailedStoreWritesLeaveThePageShowingWhatIsStored) {
   Click(ScreenOf(kIdCopyMacro));
   EXPECT_EQ(Macros().size(), 1u);
   EXPECT_EQ(List()->GetItemCount(), 1);
+}
+
+TEST_F(MacroPageDisplay, EventKindsShowTheirEntryAndTheKeyEntryTakesOneKey) {
+  OpenMacroPage();
+  Click(ScreenOf(kIdNewMacro));
+  struct Case {
+    UINT radio;
+    UINT shown;
+  };
+  const Case cases[] = {
+      {kIdEventMouse, kIdEventButton}, {kIdEventDelay, kIdEventNumber}, {kIdEventKeyboard, kIdEventKey}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    Click(ScreenOf(c.radio, CPoint(10, 11)));
+    for (UINT entry : {kIdEventKey, kIdEventNumber, kIdEventButton})
+      EXPECT_EQ(m_window->GetControl(entry)->IsVisible() != 0, entry == c.shown) << entry;
+  }
+  // While the key entry is being edited, the next key pressed anywhere is shown by name; afterwards keys are not.
+  Click(ScreenOf(kIdEventKey));
+  Key(KEY_F5, true);
+  Key(KEY_F5, false);
+  ASSERT_TRUE(Pump([&] { return std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()) == "F5"; }))
+      << "the key entry shows \"" << std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()) << "\"";
+  Click(ScreenOf(kIdColumnKey));
+  Key(KEY_F6, true);
+  Key(KEY_F6, false);
+  Headless::PumpFor(200);
+  EXPECT_EQ(std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()), "F5");
+  EXPECT_TRUE(StoredSteps(Page()->LoadedMacro()).empty()) << "the captured key went into the steps";
 }
 
 TEST_F(MacroPageDisplay, PageScreenshot) {
