@@ -191,12 +191,9 @@ class MacroPage::CaptureWindow : public host::CaptureSubscriber {
 MacroPage::MacroPage(PageContext& context) : m_context(context), m_chooseFile(ChooseMacroFile) {}
 
 MacroPage::~MacroPage() {
-  // The window goes with its pages: nothing may stay grabbed or registered for a page that no longer exists.
-  if (m_recorder || m_captureMode == 2) {
-    if (m_tick) g_source_remove(std::exchange(m_tick, 0));
-    m_context.StopKeyCapture();
-    m_context.StopRawInput();
-  }
+  // The page goes with the window, which has already let the capture and raw input go (a recording ended when
+  // the window was destroyed); only the page's own timer may be left.
+  if (m_tick) g_source_remove(std::exchange(m_tick, 0));
 }
 
 template <typename T>
@@ -1002,7 +999,11 @@ bool MacroPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     *result = 0;
     return true;
   }
-  if (msg == WM_SHOWWINDOW && wParam == 0 && m_recorder) StopRecording(StopReason::PageLeft);
+  // The window hidden or destroyed: the recording ends and keeps what was recorded.
+  if ((msg == WM_SHOWWINDOW && wParam == 0) || msg == WM_DESTROY) {
+    if (m_recorder) StopRecording(StopReason::PageLeft);
+    if (m_captureMode == 2) StopKeyCaptureForEdit();
+  }
   return false;
 }
 

@@ -488,6 +488,21 @@ TEST_F(MacroPageDisplay, RecordingEndsCleanlyWhenThePageGoesOrTheGrabIsLost) {
   }
 }
 
+TEST_F(MacroPageDisplay, ClosingTheWindowWhileRecordingKeepsTheStepsAndFreesTheKeyboard) {
+  OpenMacroPage();
+  Click(ScreenOf(kIdNewMacro));
+  const int id = Page()->LoadedMacro();
+  StartRecording();
+  Key(KEY_A, true);
+  Headless::PumpFor(80);
+  m_window->DestroyWindow();
+  Headless::PumpFor(100);
+  Key(KEY_A, false);
+  EXPECT_TRUE(KeyboardFree());
+  EXPECT_EQ(TypesAndValues(StoredSteps(id)),
+            (std::vector<std::pair<int, int>>{{kDown, kVirtualKeyA}, {kUp, kVirtualKeyA}}));
+}
+
 TEST_F(MacroPageDisplay, PlayCountIsClampedAndShownCorrected) {
   OpenMacroPage();
   Click(ScreenOf(kIdNewMacro));
