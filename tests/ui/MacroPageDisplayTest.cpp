@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "UiFixture.h"
+#include "app/AppState.h"
 #include "app/Language.h"
 #include "model/KeyFunctionType.h"
+#include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
@@ -36,6 +38,8 @@ using keltrane::MacroStep;
 namespace {
 
 constexpr int kVirtualKeyA = 65;
+
+std::string Text(int key) { return LanguageText(key); }
 constexpr int kVirtualKeyB = 66;
 
 class MacroPageDisplay : public ui_test::MainWindowFixture {
@@ -715,6 +719,21 @@ TEST_F(MacroPageDisplay, EventKindsShowTheirEntryAndTheKeyEntryTakesOneKey) {
   Headless::PumpFor(200);
   EXPECT_EQ(std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()), "F5");
   EXPECT_TRUE(StoredSteps(Page()->LoadedMacro()).empty()) << "the captured key went into the steps";
+}
+
+TEST_F(MacroPageDisplay, LanguageChangeRetextsThePage) {
+  OpenMacroPage();
+  Store().CreateMacro("Macro 7");
+  Page()->Reload();
+  const std::string englishButton = Text(keltrane::lang::kNewMacro);
+  keltrane::SetCurrentLanguageId(keltrane::kLanguagePortugueseBrazil);
+  m_window->SendMessageW(KM_RELOAD_TEXTS, 0, 0);
+  ASSERT_NE(Text(keltrane::lang::kNewMacro), englishButton) << "the shipped languages should differ here";
+  EXPECT_EQ(Ctl<MButton>(kIdNewMacro)->GetTitle(), Text(keltrane::lang::kNewMacro));
+  EXPECT_EQ(Ctl<CImageButton>(kIdStepUp)->GetTooltip(), Text(keltrane::lang::kTipMoveUp));
+  EXPECT_EQ(Ctl<MComboBox>(kIdInsertPosition)->GetItemText(1), Text(keltrane::lang::kInsertBefore));
+  EXPECT_EQ(List()->GetItemText(0), Text(keltrane::lang::kMacroWord) + " 7");
+  keltrane::SetCurrentLanguageId(keltrane::kLanguageEnglish);
 }
 
 TEST_F(MacroPageDisplay, PageScreenshot) {
