@@ -974,6 +974,26 @@ ImportWrite ProfileStore::ImportMacro(const ImportedMacro& macro) {
   return out;
 }
 
+bool ProfileStore::ReplaceMacroSteps(int macroId, const std::vector<MacroStep>& steps) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  SQLiteDB& db = *this;
+  if (!IsOpen()) return false;
+  // The same all-or-nothing scope as an import: a failed insert must not
+  // leave the macro with its old steps deleted and only some new ones.
+  ImportScope scope(db);
+  if (!scope.Started() || !WriteOk(db, kDeleteMacroSteps, macroId)) return false;
+  SQLiteStatement statement;
+  if (db.Prepare(statement, kInsertMacroStep) != SQLITE_OK) return false;
+  int index = 0;
+  for (const MacroStep& s : steps) {
+    BindAll(statement, 1, macroId, s.type, index++, s.description, s.value, s.delayTime);
+    if (!IsOk(statement.Step())) return false;
+    statement.Reset();
+  }
+  statement.Finalize();
+  return scope.Release();
+}
+
 const char* DescribeImportFailure(ImportFailure failure) {
   switch (failure) {
     case ImportFailure::None:

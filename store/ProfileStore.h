@@ -173,6 +173,10 @@ class ProfileStore : private SQLiteDB {
   // The macro's steps in ascending record index -> count.
   int ListMacroSteps(int macroId, std::vector<MacroStep>& steps);
   bool DeleteMacroSteps(int macroId);  // -> ok
+  // Replaces all steps of the macro with `steps` (their macro ids set to
+  // `macroId`, record indexes 0, 1, 2 ... in list order), all or nothing:
+  // when any row cannot be written the macro keeps the steps it had -> ok.
+  bool ReplaceMacroSteps(int macroId, const std::vector<MacroStep>& steps);
   // The number of the macro's steps whose type is not 1.
   int CountPlayableSteps(int macroId);
 

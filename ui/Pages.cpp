@@ -2,6 +2,7 @@
 #include "ui/Page.h"
 
 #include "ui/CustomKeyPage.h"
+#include "ui/MacroPage.h"
 
 namespace keltrane::ui {
 
@@ -13,7 +14,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
       return std::make_unique<CustomKeyPage>(context);
     // The macro page.
     case 2:
-      return nullptr;
+      return std::make_unique<MacroPage>(context);
     // The light page.
     case 3:
       return nullptr;

@@ -324,6 +324,39 @@ TEST_F(StoreData, BatchWithAFailingRowCommitsTheOthers) {
   EXPECT_EQ(Count("t_key_light_data"), "4");
 }
 
+TEST_F(StoreData, ReplacingStepsRenumbersThemOrKeepsTheOldOnesWhenARowFails) {
+  const int macro = m_store.CreateMacro("m");
+  const int other = m_store.CreateMacro("other");
+  std::vector<MacroStep> old = {Step(macro, 0), Step(macro, 1), Step(other, 0)};
+  m_store.AddMacroSteps(old);
+
+  // The new steps come in list order; their own macro ids and indexes do not count.
+  std::vector<MacroStep> replacement = {Step(99, 7, kStepTypeKeyReleased, 0x42), Step(99, 3, kStepTypeKeyPressed, 0x43),
+                                        Step(99, 3, kStepTypeKeyReleased, 0x43)};
+  ASSERT_TRUE(m_store.ReplaceMacroSteps(macro, replacement));
+  std::vector<MacroStep> stored;
+  ASSERT_EQ(m_store.ListMacroSteps(macro, stored), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(stored[i].recordIndex, i);
+    EXPECT_EQ(stored[i].macroId, macro);
+    EXPECT_EQ(stored[i].value, replacement[i].value);
+    EXPECT_EQ(stored[i].type, replacement[i].type);
+  }
+  EXPECT_EQ(m_store.ListMacroSteps(other, stored), 1) << "another macro's steps were touched";
+
+  // A row that cannot be written: the macro keeps the three steps it had.
+  FailWhen("INSERT", "t_macrorecord", "NEW.value = 666");
+  std::vector<MacroStep> failing = {Step(macro, 0), Step(macro, 1, kStepTypeKeyPressed, 666)};
+  EXPECT_FALSE(m_store.ReplaceMacroSteps(macro, failing));
+  ASSERT_EQ(m_store.ListMacroSteps(macro, stored), 3);
+  EXPECT_EQ(stored[0].value, 0x42);
+  EXPECT_EQ(Count("t_macrorecord", "macro_id = " + std::to_string(macro)), "3");
+
+  // No steps at all empties the macro.
+  EXPECT_TRUE(m_store.ReplaceMacroSteps(macro, {}));
+  EXPECT_EQ(m_store.ListMacroSteps(macro, stored), 0);
+}
+
 TEST_F(StoreData, DeletingAMacroClearsItsStepsAndKeysInEveryProfile) {
   const int doomed = m_store.CreateMacro("doomed");
   const int kept = m_store.CreateMacro("kept");

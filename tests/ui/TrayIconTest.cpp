@@ -1,8 +1,10 @@
 // The tray icon against a test StatusNotifierWatcher on the session bus (registration, clicks, menu, tooltip, removal,
 // a watcher that comes and goes), its GtkStatusIcon on a stand-in X11 tray, and its failure without either.
 #include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <memory>
@@ -30,6 +32,10 @@ using keltrane::ui::TrayIconOptions;
 using keltrane::ui::TrayMenuEntry;
 
 namespace {
+
+// GTK's accessibility bridge looks for its own bus on the session bus and warns on stderr when a test bus has none;
+// the tests count the icon's own stderr lines, so the bridge stays off.
+[[maybe_unused]] const bool kNoAccessibilityBridge = [] { return ::setenv("NO_AT_BRIDGE", "1", 1) == 0; }();
 
 const std::string kIconPng = std::string(KELTRANE_DATA_DIR) + "/icons/hicolor/48x48/apps/keltrane.png";
 const std::string kIconIco = std::string(KELTRANE_DATA_DIR) + "/icons/Keltrane.ico";
