@@ -729,6 +729,12 @@ void KeyboardDlg::ShowKeyMappings() {
   if (Page* page = PageAt(1)) page->Reload();
 }
 
+void KeyboardDlg::SetLightMode(int mode, int flags) {
+  m_lightMode = mode;
+  m_lightFlags = flags;
+  if (m_live) m_live->Refresh();
+}
+
 void KeyboardDlg::EnableTabs(bool enable) {
   if (m_tabs) m_tabs->SetEnabled(enable ? 1 : 0);
 }

@@ -238,6 +238,10 @@ class KeyboardDlg : public LumoUI::MDialog,
   void StopKeyCapture() override;
   bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) override;
   void StopRawInput() override;
+  std::size_t PendingTasks() override { return m_worker.PendingTasks(); }
+  void SetLightMode(int mode, int flags) override;
+  void SetCustomLightSlot(int slot) override { m_customLightSlot = slot; }
+  void SendCustomSlotLighting() override { m_operations.CustomSlotLighting(); }
   // The page object of tab index 1 to 4; null when that page is not built.
   Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 

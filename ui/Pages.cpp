@@ -2,6 +2,7 @@
 #include "ui/Page.h"
 
 #include "ui/CustomKeyPage.h"
+#include "ui/LightPage.h"
 
 namespace keltrane::ui {
 
@@ -16,7 +17,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
       return nullptr;
     // The light page.
     case 3:
-      return nullptr;
+      return std::make_unique<LightPage>(context);
     // The settings page.
     case 4:
       return nullptr;
