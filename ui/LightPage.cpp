@@ -11,8 +11,8 @@
 #include "app/Language.h"
 #include "device/TaskCodes.h"
 #include "formats/KeyboardLayout.h"
-#include "model/DeviceType.h"
 #include "model/CatalogueEntry.h"
+#include "model/DeviceType.h"
 #include "model/Keyboard.h"
 #include "model/LanguageKeys.h"
 #include "store/ProfileStore.h"
@@ -229,14 +229,13 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   rows.push_back(Text(kIdSpeedLabel, CRect(x1, h - 200, x1r, h - 175), lang::kSpeed));
   rows.push_back(SliderRow(kIdSpeedSlider, CRect(x1, h - 175, x1r, h - 139), 4, 3));
   rows.push_back(Text(kIdDirectionLabel, CRect(x1, h - 130, x1r, h - 105), lang::kDirection));
-  rows.push_back(Radio(kIdDirectionLeft, Square(x1, h - 100), "btn_direction_left.png", "IDC_LIGHT_STC_DIRECTION1",
-                       true));
-  rows.push_back(Radio(kIdDirectionRight, Square(x1 + 80, h - 100), "btn_direction_right.png",
-                       "IDC_LIGHT_STC_DIRECTION1", false));
   rows.push_back(
-      Radio(kIdDirectionUp, Square(x1, h - 100), "btn_direction_top.png", "IDC_LIGHT_STC_DIRECTION2", true));
-  rows.push_back(Radio(kIdDirectionDown, Square(x1 + 80, h - 100), "btn_direction_bottom.png",
-                       "IDC_LIGHT_STC_DIRECTION2", false));
+      Radio(kIdDirectionLeft, Square(x1, h - 100), "btn_direction_left.png", "IDC_LIGHT_STC_DIRECTION1", true));
+  rows.push_back(
+      Radio(kIdDirectionRight, Square(x1 + 80, h - 100), "btn_direction_right.png", "IDC_LIGHT_STC_DIRECTION1", false));
+  rows.push_back(Radio(kIdDirectionUp, Square(x1, h - 100), "btn_direction_top.png", "IDC_LIGHT_STC_DIRECTION2", true));
+  rows.push_back(
+      Radio(kIdDirectionDown, Square(x1 + 80, h - 100), "btn_direction_bottom.png", "IDC_LIGHT_STC_DIRECTION2", false));
   ControlSpec slot;
   slot.id = kIdCustomSlotCombo;
   slot.cls = "MComboBox";
@@ -268,8 +267,8 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   const int x2 = 630;
   rows.push_back(Text(kIdRow1Label, CRect(x2, h - 270, x2 + 280, h - 245), lang::kColor));
   for (int i = 0; i < 8; ++i) {
-    ControlSpec b = ColourButton(kIdRow1First + i, Square(x2 + i * kButtonStep, h - 240), i == 0 ? 0 : kPresetColours[i - 1],
-                                 "IDC_LIGHT_STC_COLORS");
+    ControlSpec b = ColourButton(kIdRow1First + i, Square(x2 + i * kButtonStep, h - 240),
+                                 i == 0 ? 0 : kPresetColours[i - 1], "IDC_LIGHT_STC_COLORS");
     if (i == 0) {
       b.image = "btn_colorful.png";
       b.imageCount = 4;
@@ -314,8 +313,8 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   for (int i = 0; i < 3; ++i) {
     const int y = h - 235 + i * 45;
     rows.push_back(Text(kIdRedLabel + i, CRect(x3 + 160, y, x3 + 175, y + 30), 0, names[i]));
-    ControlSpec component = SliderRow(kIdRedSlider + i, CRect(x3 + 178, y - 3, x3 + 278, y + 33), kMaxComponent,
-                                      starts[i]);
+    ControlSpec component =
+        SliderRow(kIdRedSlider + i, CRect(x3 + 178, y - 3, x3 + 278, y + 33), kMaxComponent, starts[i]);
     // The value edit beside it shows the number.
     component.setup = [base = component.setup](MControl& c) {
       base(c);
@@ -339,8 +338,14 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
     };
     rows.push_back(value);
   }
-  const COLORREF paletteColours[9] = {0,        kPresetColours[0], kPresetColours[1], kPresetColours[2],
-                                      kPresetColours[3], kPresetColours[4], kPresetColours[5], kPresetColours[6],
+  const COLORREF paletteColours[9] = {0,
+                                      kPresetColours[0],
+                                      kPresetColours[1],
+                                      kPresetColours[2],
+                                      kPresetColours[3],
+                                      kPresetColours[4],
+                                      kPresetColours[5],
+                                      kPresetColours[6],
                                       0};
   for (int i = 0; i < 9; ++i)
     rows.push_back(ColourButton(kIdPaletteFirst + i, Square(x3 + i * kButtonStep, h - 70), paletteColours[i],
@@ -352,8 +357,8 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
     const UINT label = kIdAreaLabelFirst + 8 * k;
     rows.push_back(Text(label, CRect(x, y, x + 250, y + 25), lang::kAreaFirst + k));
     for (int i = 0; i < 7; ++i)
-      rows.push_back(ColourButton(label + 1 + i, Square(x + i * kButtonStep, y + 28), kPresetColours[i],
-                                  kAreaGroups[k]));
+      rows.push_back(
+          ColourButton(label + 1 + i, Square(x + i * kButtonStep, y + 28), kPresetColours[i], kAreaGroups[k]));
   }
   return rows;
 }

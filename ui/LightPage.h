@@ -31,7 +31,7 @@ inline constexpr LumoUI::UINT kIdColourfulCheck = 104;
 inline constexpr LumoUI::UINT kIdColourWheel = 107;
 inline constexpr LumoUI::UINT kIdRedSlider = 111;
 inline constexpr LumoUI::UINT kIdRedEdit = 114;
-inline constexpr LumoUI::UINT kIdPaletteFirst = 117;  // 117–125
+inline constexpr LumoUI::UINT kIdPaletteFirst = 117;    // 117–125
 inline constexpr LumoUI::UINT kIdAreaLabelFirst = 148;  // area k: label 148 + 8k, buttons 149 + 8k … 155 + 8k
 
 // The bit set (config_func) of a light mode: which settings it has.

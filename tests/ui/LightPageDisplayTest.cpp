@@ -78,9 +78,7 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
   keltrane::sim::EmulatedKeyboard& Keyboard() { return *s_sim->keyboard; }
 
   // No task queued or running for the page, no wait dialog.
-  bool Idle() {
-    return m_window->Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen() && !Page()->WriteOwed();
-  }
+  bool Idle() { return m_window->Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen() && !Page()->WriteOwed(); }
   void Settle() {
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     Headless::PumpFor(150);  // the last task's reports
@@ -177,6 +175,9 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
     ChooseMode(mode);
     EXPECT_EQ(VisibleSettings(), c.shown);
     EXPECT_EQ(Store().GetCurrentLightMode(keltrane::kGlobalProfile), mode);
+    // What the worker writes and the live lighting follows.
+    EXPECT_EQ(m_window->CurrentLightMode(), mode);
+    EXPECT_EQ(m_window->LightFlags(), c.flags);
     if (c.written) {
       EXPECT_EQ(CountTasks(task::kWriteLighting), writes + 1);
       EXPECT_EQ(LastLightingFeature(), WiredReport(Row(mode)));
@@ -216,6 +217,32 @@ TEST_F(LightPageDisplay, BrightnessAndSpeedAtBothEndsAreStoredAndSent) {
   }
 }
 
+TEST_F(LightPageDisplay, AnAreaColourIsStoredInItsOwnFourBitsAndSent) {
+  OpenPage();
+  ChooseMode(8);  // brightness and the six areas
+  const LightSetting before = Row(8);
+  struct Case {
+    int area;   // 0–5
+    int index;  // 0–6
+  };
+  const Case cases[] = {{0, 3}, {2, 6}, {3, 1}, {5, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "area " << c.area + 1 << ", colour " << c.index);
+    Click(ScreenOf(kui::kIdAreaLabelFirst + 8 * c.area + 1 + c.index));
+    Settle();
+    const LightSetting row = Row(8);
+    EXPECT_EQ(kui::AreaIndex(row, c.area), c.index);
+    EXPECT_EQ(LastLightingFeature(), WiredReport(row));
+  }
+  // Each area kept its own choice; the areas never chosen kept theirs.
+  const LightSetting row = Row(8);
+  for (const Case& c : cases) EXPECT_EQ(kui::AreaIndex(row, c.area), c.index);
+  EXPECT_EQ(kui::AreaIndex(row, 1), kui::AreaIndex(before, 1));
+  EXPECT_EQ(kui::AreaIndex(row, 4), kui::AreaIndex(before, 4));
+  EXPECT_EQ(row.brightness, before.brightness);
+  Shot("light_page_areas");
+}
+
 TEST_F(LightPageDisplay, AColourPickedOnTheWheelArrivesAtTheKeyboard) {
   OpenPage(true);
   ChooseMode(1);  // brightness, palette, current colour
@@ -235,6 +262,24 @@ TEST_F(LightPageDisplay, AColourPickedOnTheWheelArrivesAtTheKeyboard) {
   EXPECT_EQ(EditText(kui::kIdRedEdit + 1), std::to_string((picked >> 8) & 0xFF));
   EXPECT_EQ(EditText(kui::kIdRedEdit + 2), std::to_string((picked >> 16) & 0xFF));
   Shot("light_page_palette");
+
+  // Picked while other tasks wait in the list (a slow keyboard busy with colour tables): the colour is owed and
+  // follows them. The window takes no input while a task runs, so the ring is moved by the program as a drag
+  // moves it, right after the tasks are queued.
+  keltrane::sim::FailureMode slow;
+  slow.answerDelayMs = 5;
+  Keyboard().SetFailure(slow);
+  for (int i = 0; i < 3; ++i) m_window->PushTask(task::kWriteColours);
+  ASSERT_GT(m_window->Worker().PendingTasks(), 0u);
+  ASSERT_EQ(wheel->MoveThumbPos(CPoint(r.CenterPoint().x - 40, r.CenterPoint().y - 20)), 1);
+  EXPECT_TRUE(Page()->WriteOwed());
+  const COLORREF later = wheel->GetSelectColor() & 0xFFFFFF;
+  ASSERT_NE(later, picked);
+  EXPECT_TRUE(Pump([&] { return KeyboardColourA() == later; }, 10000))
+      << std::hex << "keyboard 0x" << KeyboardColourA() << ", wheel 0x" << later;
+  Keyboard().SetFailure({});
+  Settle();
+  EXPECT_EQ(static_cast<COLORREF>(Row(1).colorValue), later);
 }
 
 TEST_F(LightPageDisplay, TheLastColourOfAWheelDragArrivesAtTheKeyboard) {
