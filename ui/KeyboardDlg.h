@@ -242,6 +242,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   void SetLightMode(int mode, int flags) override;
   void SetCustomLightSlot(int slot) override { m_customLightSlot = slot; }
   void SendCustomSlotLighting() override { m_operations.CustomSlotLighting(); }
+  void SetMusicMode(int mode) override { m_musicMode = mode; }
+  lighting::LiveLighting* LiveLights() override { return m_live.get(); }
   // The page object of tab index 1 to 4; null when that page is not built.
   Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "app/Language.h"
+#include "app/ModelData.h"
 #include "device/TaskCodes.h"
 #include "formats/KeyboardLayout.h"
+#include "lighting/LiveLighting.h"
 #include "model/CatalogueEntry.h"
 #include "model/DeviceType.h"
 #include "model/Keyboard.h"
@@ -37,6 +39,12 @@ constexpr UINT kIdWheelBack = 106;
 constexpr UINT kIdRedLabel = 108;
 constexpr UINT kIdPaletteLast = 125;
 constexpr UINT kIdAreaLast = 195;
+constexpr UINT kIdMusicEffectLabel = 126;
+constexpr UINT kIdMusicLastA = 133;
+constexpr UINT kIdMusicStyleLabel = 134;
+constexpr UINT kIdMusicLastB = 137;
+constexpr int kAmplitudeStep = 5;      // music amplitude = slider position × 5
+constexpr double kGainDivisor = 50.0;  // level gain = slider position / 50
 constexpr UINT kFirstSettingId = 74;
 constexpr int kAreas = 6;
 constexpr int kButtonSize = 30;
@@ -46,6 +54,44 @@ constexpr COLORREF kRed = 0x0000FF;
 constexpr int kOwedPollMs = 5;
 
 const Color kWhite(0xFFFFFFFF);
+
+// Music effect items: language text, visualizer palette number.
+struct EffectItem {
+  int textKey;
+  int palette;
+};
+constexpr EffectItem kForegroundEffects[] = {{106, 9}, {107, 13}, {108, 14}, {109, 17}, {110, 19}, {111, 1},
+                                             {112, 2}, {113, 3},  {114, 4},  {115, 5},  {118, 7}};
+constexpr EffectItem kBackgroundEffects[] = {{117, 0}, {111, 1}, {112, 2},  {113, 3},  {114, 4},  {118, 7},
+                                             {115, 5}, {106, 9}, {107, 13}, {108, 14}, {109, 17}, {110, 19}};
+// Level reporting styles: language text, music-mode number.
+constexpr EffectItem kLevelStyles[] = {{120, 1}, {121, 2}};
+
+template <std::size_t N>
+ControlSpec ComboRow(UINT id, CRect rect, const EffectItem (&items)[N]) {
+  ControlSpec row;
+  row.id = id;
+  row.cls = "MComboBox";
+  row.rect = rect;
+  row.image = "img_combobox.png";
+  row.imageCount = 4;
+  row.fontSize = 14;
+  row.textColour = kWhite;
+  row.setup = [&items](MControl& c) {
+    if (auto* combo = dynamic_cast<MComboBox*>(&c)) {
+      for (const EffectItem& item : items) combo->AddItem(LanguageText(item.textKey).c_str(), item.palette);
+      combo->SetCurSel(0);
+    }
+  };
+  return row;
+}
+
+template <std::size_t N>
+void RetextCombo(MControl* control, const EffectItem (&items)[N]) {
+  auto* combo = dynamic_cast<MComboBox*>(control);
+  if (!combo) return;
+  for (std::size_t i = 0; i < N; ++i) combo->SetItemText(static_cast<int>(i), LanguageText(items[i].textKey).c_str());
+}
 
 bool SetB(int deviceType) { return HasSetBLightSettings(deviceType); }
 
@@ -138,7 +184,6 @@ int& FieldOf(LightSetting& row, int field) {
 }  // namespace
 
 std::vector<UINT> ShownLightControls(int flags, int deviceType) {
-  (void)deviceType;
   std::vector<UINT> ids;
   if (flags & lightbit::kBrightness) AddRange(ids, 74, 75);
   if (flags & lightbit::kSpeed) AddRange(ids, 76, 77);
@@ -154,6 +199,12 @@ std::vector<UINT> ShownLightControls(int flags, int deviceType) {
   if (flags & (lightbit::kCurrentColour | lightbit::kPerKey)) ids.push_back(103);
   if (flags & lightbit::kCurrentColour) ids.push_back(104);
   if (flags & (lightbit::kPalette | lightbit::kPerKey)) AddRange(ids, 105, 125);
+  if (flags & lightbit::kMusic) {
+    if (SetB(deviceType))
+      AddRange(ids, kIdMusicStyleLabel, kIdMusicLastB);
+    else
+      AddRange(ids, kIdMusicEffectLabel, kIdMusicLastA);
+  }
   if (flags & lightbit::kAreas) AddRange(ids, 148, 195);
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -351,6 +402,21 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
     rows.push_back(ColourButton(kIdPaletteFirst + i, Square(x3 + i * kButtonStep, h - 70), paletteColours[i],
                                 "IDC_LIGHT_STC_DEFAULTCOLOR"));
 
+  // Music: the visualizer's effects for command set A keyboards, the level reporting's for set B.
+  rows.push_back(Text(kIdMusicEffectLabel, CRect(x2, h - 270, x2 + 250, h - 245), lang::kMusicEffect));
+  rows.push_back(ComboRow(kIdMusicEffectCombo, CRect(x2, h - 240, x2 + 220, h - 208), kForegroundEffects));
+  rows.push_back(Text(kIdMusicEffectLabel + 2, CRect(x2, h - 190, x2 + 250, h - 165), lang::kMusicSensitivity));
+  rows.push_back(SliderRow(kIdMusicAmplitudeSlider, CRect(x2, h - 165, x2 + 255, h - 129), 200, 60));
+  rows.push_back(Text(kIdMusicEffectLabel + 4, CRect(x3, h - 270, x3 + 250, h - 245), lang::kMusicBackground));
+  rows.push_back(ComboRow(kIdMusicBackgroundCombo, CRect(x3, h - 240, x3 + 220, h - 208), kBackgroundEffects));
+  rows.push_back(
+      Text(kIdMusicEffectLabel + 6, CRect(x3, h - 190, x3 + 250, h - 165), lang::kMusicBackgroundBrightness));
+  rows.push_back(SliderRow(kIdMusicBrightnessSlider, CRect(x3, h - 165, x3 + 255, h - 129), 100, 100));
+  rows.push_back(Text(kIdMusicStyleLabel, CRect(x2, h - 270, x2 + 250, h - 245), lang::kMusicEffect));
+  rows.push_back(ComboRow(kIdMusicStyleCombo, CRect(x2, h - 240, x2 + 220, h - 208), kLevelStyles));
+  rows.push_back(Text(kIdMusicStyleLabel + 2, CRect(x2, h - 190, x2 + 250, h - 165), lang::kVisualizerGain));
+  rows.push_back(SliderRow(kIdMusicGainSlider, CRect(x2, h - 165, x2 + 255, h - 129), 200, 100));
+
   // The six colour areas, three to a column.
   for (int k = 0; k < kAreas; ++k) {
     const int x = k < 3 ? 630 : 960, y = h - 260 + (k % 3) * 80;
@@ -398,18 +464,94 @@ void LightPage::ReloadTexts() {
     for (int i = 0; i < combo->GetItemCount(); ++i)
       combo->SetItemText(i, CString((word + " " + std::to_string(i + 1)).c_str()));
   }
+  RetextCombo(Control(kIdMusicEffectCombo), kForegroundEffects);
+  RetextCombo(Control(kIdMusicBackgroundCombo), kBackgroundEffects);
+  RetextCombo(Control(kIdMusicStyleCombo), kLevelStyles);
   // The mode names are language texts too.
   FillModeList();
 }
 
 void LightPage::Reload() {
   ProfileStore& store = m_context.Store();
+  const KeyboardLayout& layout = m_context.Layout();
   if (store.CountLightSettings(kGlobalProfile) == 0) {
-    const KeyboardLayout& layout = m_context.Layout();
     store.FillDefaultLighting(layout.LightModes(), layout.DefaultMode(), layout.DefaultBrightness(),
                               layout.DefaultSpeed(), m_context.DeviceType());
   }
+  // The layout's slider ranges (0–4 where it gives none).
+  if (auto* slider = dynamic_cast<MSlider*>(Control(kIdBrightnessSlider)))
+    slider->SetMaxProgress(layout.BrightnessMax() > 0 ? layout.BrightnessMax() : 4);
+  if (auto* slider = dynamic_cast<MSlider*>(Control(kIdSpeedSlider)))
+    slider->SetMaxProgress(layout.SpeedMax() > 0 ? layout.SpeedMax() : 4);
+  LoadMusicLayer();
+  ApplyLevelSettings();
   FillModeList();
+}
+
+void LightPage::LoadMusicLayer() {
+  ProfileStore& store = m_context.Store();
+  if (store.CountMusicLayers() == 0)
+    store.FillDefaultMusicLayer(DefaultMusicLayerName(), m_context.Layout().IsRgbKeyboard());
+  MusicLayer layer;
+  if (!store.GetMusicLayer(kMusicLayerId, layer)) return;
+  m_loading = true;
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicEffectCombo)))
+    if (!combo->SelectData(layer.foreMode)) combo->SetCurSel(0);
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicBackgroundCombo)))
+    if (!combo->SelectData(layer.backMode)) combo->SetCurSel(0);
+  SetSlider(kIdMusicAmplitudeSlider, layer.foreAmplitude / kAmplitudeStep);
+  SetSlider(kIdMusicBrightnessSlider, layer.backBrightness);
+  m_loading = false;
+  ApplyMusicLayer(layer);
+}
+
+void LightPage::ApplyMusicLayer(const MusicLayer& layer) {
+  lighting::LiveLighting* live = m_context.LiveLights();
+  if (!live) return;
+  // The visualizer takes new settings from its next frame; the render thread never sees half of them.
+  lighting::VisualizerLook look;
+  look.foregroundPalette = layer.foreMode;
+  look.foregroundBrightness = std::clamp(layer.backBrightness, 0, 100);
+  look.backgroundPalette = layer.backMode == 0 ? -1 : layer.backMode;
+  live->Spectrum().SetLook(look);
+  lighting::SpectrumSettings settings;
+  settings.inputGain = static_cast<float>(layer.foreAmplitude);
+  live->Spectrum().SetSpectrumSettings(settings);
+}
+
+void LightPage::ApplyLevelSettings() {
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicStyleCombo)))
+    m_context.SetMusicMode(static_cast<int>(combo->GetCurData()));
+  if (lighting::LiveLighting* live = m_context.LiveLights())
+    live->Levels().SetGain(static_cast<float>(Slider(kIdMusicGainSlider) / kGainDivisor));
+}
+
+void LightPage::OnMusicSetting(UINT id) {
+  if (id == kIdMusicStyleCombo || id == kIdMusicGainSlider) {
+    ApplyLevelSettings();
+    return;
+  }
+  ProfileStore& store = m_context.Store();
+  MusicLayer layer;
+  if (!store.GetMusicLayer(kMusicLayerId, layer)) return;
+  if (id == kIdMusicEffectCombo) {
+    if (auto* combo = dynamic_cast<MComboBox*>(Control(id))) layer.foreMode = static_cast<int>(combo->GetCurData());
+  } else if (id == kIdMusicBackgroundCombo) {
+    if (auto* combo = dynamic_cast<MComboBox*>(Control(id))) layer.backMode = static_cast<int>(combo->GetCurData());
+  } else if (id == kIdMusicAmplitudeSlider) {
+    layer.foreAmplitude = Slider(id) * kAmplitudeStep;
+  } else if (id == kIdMusicBrightnessSlider) {
+    layer.backBrightness = Slider(id);
+  }
+  MusicLayer stored;
+  if (!store.UpdateMusicLayer(layer) || !store.GetMusicLayer(kMusicLayerId, stored) ||
+      stored.foreMode != layer.foreMode || stored.backMode != layer.backMode ||
+      stored.foreAmplitude != layer.foreAmplitude || stored.backBrightness != layer.backBrightness) {
+    // The controls and the visualizer show what is stored.
+    LoadMusicLayer();
+    return;
+  }
+  ApplyMusicLayer(stored);
 }
 
 void LightPage::Shown(bool shown) {
@@ -541,6 +683,7 @@ void LightPage::PaintKeyColours(int slot) {
 void LightPage::ChooseMode() {
   ShowMode();
   if (m_mode == 0) return;
+  if ((m_flags & lightbit::kMusic) && SetB(m_context.DeviceType())) ApplyLevelSettings();
   // The music and screen modes are lit by the live lighting, not by a write.
   if ((m_flags & (lightbit::kMusic | lightbit::kScreen)) && !(m_flags & lightbit::kPerKey)) return;
   // A new mode is selected before its settings are sent.
@@ -619,6 +762,10 @@ bool LightPage::OnNotify(UINT id, UINT code, WPARAM, LPARAM lParam) {
   }
   if (id >= kIdRedEdit && id < kIdRedEdit + 3) {
     if (code == NOTIFY_TEXTCHANGE) OnColourEdit(id);
+    return true;
+  }
+  if (id >= kIdMusicEffectLabel && id <= kIdMusicLastB) {
+    if (code == NOTIFY_CLICK) OnMusicSetting(id);
     return true;
   }
   if (code != NOTIFY_CLICK) return true;

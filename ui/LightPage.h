@@ -31,7 +31,14 @@ inline constexpr LumoUI::UINT kIdColourfulCheck = 104;
 inline constexpr LumoUI::UINT kIdColourWheel = 107;
 inline constexpr LumoUI::UINT kIdRedSlider = 111;
 inline constexpr LumoUI::UINT kIdRedEdit = 114;
-inline constexpr LumoUI::UINT kIdPaletteFirst = 117;    // 117–125
+inline constexpr LumoUI::UINT kIdPaletteFirst = 117;  // 117–125
+// Music settings of command set A keyboards (music layer 1) and of command set B keyboards (level reporting).
+inline constexpr LumoUI::UINT kIdMusicEffectCombo = 127;
+inline constexpr LumoUI::UINT kIdMusicAmplitudeSlider = 129;
+inline constexpr LumoUI::UINT kIdMusicBackgroundCombo = 131;
+inline constexpr LumoUI::UINT kIdMusicBrightnessSlider = 133;
+inline constexpr LumoUI::UINT kIdMusicStyleCombo = 135;
+inline constexpr LumoUI::UINT kIdMusicGainSlider = 137;
 inline constexpr LumoUI::UINT kIdAreaLabelFirst = 148;  // area k: label 148 + 8k, buttons 149 + 8k … 155 + 8k
 
 // The bit set (config_func) of a light mode: which settings it has.
@@ -118,6 +125,12 @@ class LightPage : public Page {
   void OnCustomSlot();
   void PaintKeyColours(int slot);
   void OnArea(LumoUI::UINT id);
+  // Music layer 1 (created when missing) into the set A music controls and the visualizer.
+  void LoadMusicLayer();
+  void OnMusicSetting(LumoUI::UINT id);
+  void ApplyMusicLayer(const MusicLayer& layer);
+  // The set B style and gain to the level reporting.
+  void ApplyLevelSettings();
   void ShowAreas(const LightSetting& row);
   void SetVisible(LumoUI::UINT id, bool visible);
   void CheckColourButton(LumoUI::UINT id);

@@ -14,6 +14,9 @@
 namespace keltrane {
 class KeyboardLayout;
 class ProfileStore;
+namespace lighting {
+class LiveLighting;
+}
 }  // namespace keltrane
 
 namespace keltrane::ui {
@@ -69,6 +72,11 @@ class PageContext {
   // Sends the custom-slot lighting report of the current mode and slot directly (keyboards with host-driven
   // lighting only; others ignore it).
   virtual void SendCustomSlotLighting() = 0;
+  // The music-mode number the level reports of a command set B keyboard carry.
+  virtual void SetMusicMode(int mode) = 0;
+  // The window's live lighting engines (music visualizer, level reporting, screen sync); null before the window
+  // made them.
+  virtual lighting::LiveLighting* LiveLights() = 0;
 };
 
 // One page. The main window creates it with the window, hands it the notifications and messages it does not

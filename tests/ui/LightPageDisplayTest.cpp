@@ -55,10 +55,11 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
       m_window->LoadLayout(150);
       ASSERT_EQ(m_window->Layout().LayoutName(), "k3tkl");
     }
-    // Fresh lighting rows from this keyboard's layout, no key colours.
+    // Fresh lighting rows from this keyboard's layout, no key colours, no music layer.
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Store().Execute("DELETE FROM t_light_data"), 0);
     ASSERT_EQ(Store().Execute("DELETE FROM t_key_light_data"), 0);
+    ASSERT_EQ(Store().Execute("DELETE FROM t_musiclayer_data"), 0);
     Page()->Reload();
     ASSERT_TRUE(Pump([&] { return List() && List()->GetItemCount() > 0 && Idle(); }))
         << "the mode list was never filled";
@@ -160,8 +161,8 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
       {0xC0, Ids({{83, 100}}), true},
       {0x101, Ids({{74, 75}, {101, 103}, {105, 125}}), true},
       {0x801, Ids({{74, 75}, {148, 195}}), true},
-      {0x400, {}, false},  // screen sync: lit by the live lighting, nothing to write
-      {0x200, {}, false},  // music
+      {0x400, {}, false},                 // screen sync: lit by the live lighting, nothing to write
+      {0x200, Ids({{134, 137}}), false},  // music: the level reporting's style and gain (command set B)
   };
   const int mode = 7;
   for (const Case& c : cases) {
@@ -184,6 +185,10 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
     } else {
       EXPECT_EQ(CountTasks(task::kWriteLighting), writes);
       EXPECT_TRUE(Keyboard().Reports().empty());
+    }
+    // The level reports of the music mode carry the chosen style (its first item).
+    if (c.flags == 0x200) {
+      EXPECT_EQ(m_window->MusicMode(), 1);
     }
   }
 }
@@ -241,6 +246,42 @@ TEST_F(LightPageDisplay, AnAreaColourIsStoredInItsOwnFourBitsAndSent) {
   EXPECT_EQ(kui::AreaIndex(row, 4), kui::AreaIndex(before, 4));
   EXPECT_EQ(row.brightness, before.brightness);
   Shot("light_page_areas");
+}
+
+TEST_F(LightPageDisplay, MusicSettingsOfACommandSetAKeyboardAreStoredInTheMusicLayer) {
+  OpenPage(true);
+  ChooseMode(7);  // music
+  EXPECT_EQ(VisibleSettings(), Ids({{126, 133}}));
+  EXPECT_EQ(m_window->LightFlags(), 0x200);
+  keltrane::MusicLayer layer;
+  ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer)) << "no music layer was made";
+  EXPECT_EQ(dynamic_cast<MSlider*>(Page()->Control(kui::kIdMusicAmplitudeSlider))->GetProgress(),
+            layer.foreAmplitude / 5);
+  const int writes = CountTasks(task::kWriteLighting);
+  struct Case {
+    UINT slider;
+    bool right;
+    int amplitude;
+    int brightness;
+  };
+  const Case cases[] = {{kui::kIdMusicAmplitudeSlider, true, 1000, -1},
+                        {kui::kIdMusicAmplitudeSlider, false, 0, -1},
+                        {kui::kIdMusicBrightnessSlider, false, -1, 0},
+                        {kui::kIdMusicBrightnessSlider, true, -1, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slider " << c.slider << (c.right ? " right" : " left") << " end");
+    const CRect r = Page()->Control(c.slider)->GetRect();
+    Click(ScreenOf(c.slider, CPoint(c.right ? r.Width() - 2 : 1, r.Height() / 2)));
+    ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
+    if (c.amplitude >= 0) {
+      EXPECT_EQ(layer.foreAmplitude, c.amplitude);
+    }
+    if (c.brightness >= 0) {
+      EXPECT_EQ(layer.backBrightness, c.brightness);
+    }
+  }
+  // The music goes to the visualizer, not to a lighting write.
+  EXPECT_EQ(CountTasks(task::kWriteLighting), writes);
 }
 
 TEST_F(LightPageDisplay, AColourPickedOnTheWheelArrivesAtTheKeyboard) {
