@@ -192,14 +192,15 @@ class KeyboardDlg : public LumoUI::MDialog,
   void ConfigureFilter() override;
   void ResetLightControls() override {}
 
-  // KeyboardView (live lighting; the light page's keyboard view comes with the light page).
+  // KeyboardView: the light page's preview (the worker sets its key colours under the view's item lock; the page
+  // repaints it while it shows live colours).
   std::uint32_t LiveColour(int row, int column, bool screen) override;
-  void SetKeyColor(int, std::uint32_t) override {}
+  void SetKeyColor(int keyCode, std::uint32_t colour) override;
   void UpdateControl() override {}
-  std::vector<LiveKeyItem> GetKeyItems() override { return {}; }
-  void SetAllKeysColour(std::uint32_t) override {}
-  void ClearModeColour() override {}
-  void ShowKeyColours(const std::vector<KeyColour>&) override {}
+  std::vector<LiveKeyItem> GetKeyItems() override;
+  void SetAllKeysColour(std::uint32_t colour) override;
+  void ClearModeColour() override { SetAllKeysColour(0); }
+  void ShowKeyColours(const std::vector<KeyColour>& colours) override;
 
   // CatalogueListener.
   void AddDevice(const DeviceEntry& model) override;
@@ -251,6 +252,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   class ActionRunner;
 
   void CloseTransientWindows();
+  LumoUI::KeyboardCtrl* LightView();
   void OnCloseButton();
   void ExitSequence();
   void OnTrayMessage(LumoUI::LPARAM mouse);

@@ -52,6 +52,7 @@ constexpr int kButtonStep = 35;
 constexpr int kMaxComponent = 255;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr int kOwedPollMs = 5;
+constexpr int kLiveRepaintMs = 50;
 
 const Color kWhite(0xFFFFFFFF);
 
@@ -235,6 +236,7 @@ LightPage::LightPage(PageContext& context) : m_context(context) {}
 
 LightPage::~LightPage() {
   if (m_owedTimer) g_source_remove(m_owedTimer);
+  if (m_liveTimer) g_source_remove(m_liveTimer);
 }
 
 std::vector<ControlSpec> LightPage::Rows(CRect client) const {
@@ -656,6 +658,8 @@ void LightPage::ShowMode() {
       PaintKeyColours(m_slot);
     } else if (m_flags & (lightbit::kMusic | lightbit::kScreen)) {
       m_view->SetKeyboardCtrlMode(KEYBOARD_MODE_MUSIC);
+      if (m_liveTimer == 0)
+        m_liveTimer = g_timeout_add(kLiveRepaintMs, reinterpret_cast<GSourceFunc>(&RepaintLive), this);
     } else {
       m_view->SetKeyboardCtrlMode(KEYBOARD_MODE_LIGHT);
       m_view->SetLightSpeed(row.speed);
@@ -723,6 +727,16 @@ void LightPage::Write(int task, bool wait) {
 void LightPage::OweWrite(int task) {
   m_owed |= 1 << task;
   if (m_owedTimer == 0) m_owedTimer = g_timeout_add(kOwedPollMs, reinterpret_cast<GSourceFunc>(&PayOwedWrites), this);
+}
+
+int LightPage::RepaintLive(void* data) {
+  auto* self = static_cast<LightPage*>(data);
+  if (!(self->m_flags & (lightbit::kMusic | lightbit::kScreen)) || (self->m_flags & lightbit::kPerKey)) {
+    self->m_liveTimer = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (self->m_view && self->m_view->IsVisible()) self->m_view->UpdateControl(1, 0);
+  return G_SOURCE_CONTINUE;
 }
 
 int LightPage::PayOwedWrites(void* data) {

@@ -112,6 +112,8 @@ class LightPage : public Page {
   void Write(int task, bool wait);
   void OweWrite(int task);
   static int PayOwedWrites(void* self);
+  // Repaints the preview while the worker gives it live colours (music and screen modes).
+  static int RepaintLive(void* self);
   void OnSetting(LumoUI::UINT id);
   void OnColourfulCheck();
   void ShowColour(LumoUI::COLORREF colour);
@@ -151,6 +153,7 @@ class LightPage : public Page {
   bool m_loading = false;  // values set by the page itself, not by the user
   int m_owed = 0;          // bit per task code owed (1 << task)
   unsigned m_owedTimer = 0;
+  unsigned m_liveTimer = 0;
 };
 
 }  // namespace keltrane::ui

@@ -55,11 +55,18 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
       m_window->LoadLayout(150);
       ASSERT_EQ(m_window->Layout().LayoutName(), "k3tkl");
     }
-    // Fresh lighting rows from this keyboard's layout, no key colours, no music layer.
+    // Fresh lighting rows from this keyboard's layout, no key colours, the music layer as first made.
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     ASSERT_EQ(Store().Execute("DELETE FROM t_light_data"), 0);
     ASSERT_EQ(Store().Execute("DELETE FROM t_key_light_data"), 0);
-    ASSERT_EQ(Store().Execute("DELETE FROM t_musiclayer_data"), 0);
+    Page()->Reload();
+    keltrane::MusicLayer layer;
+    ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer)) << "no music layer was made";
+    layer.foreMode = 17;
+    layer.foreAmplitude = 300;
+    layer.backMode = 0;
+    layer.backBrightness = 100;
+    ASSERT_TRUE(Store().UpdateMusicLayer(layer));
     Page()->Reload();
     ASSERT_TRUE(Pump([&] { return List() && List()->GetItemCount() > 0 && Idle(); }))
         << "the mode list was never filled";
@@ -254,7 +261,7 @@ TEST_F(LightPageDisplay, MusicSettingsOfACommandSetAKeyboardAreStoredInTheMusicL
   EXPECT_EQ(VisibleSettings(), Ids({{126, 133}}));
   EXPECT_EQ(m_window->LightFlags(), 0x200);
   keltrane::MusicLayer layer;
-  ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer)) << "no music layer was made";
+  ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
   EXPECT_EQ(dynamic_cast<MSlider*>(Page()->Control(kui::kIdMusicAmplitudeSlider))->GetProgress(),
             layer.foreAmplitude / 5);
   const int writes = CountTasks(task::kWriteLighting);
@@ -282,6 +289,41 @@ TEST_F(LightPageDisplay, MusicSettingsOfACommandSetAKeyboardAreStoredInTheMusicL
   }
   // The music goes to the visualizer, not to a lighting write.
   EXPECT_EQ(CountTasks(task::kWriteLighting), writes);
+}
+
+TEST_F(LightPageDisplay, TheMusicVisualizerLightsThePreviewAndTheKeyboard) {
+  OpenPage(true);
+  // The live lighting takes the command set A keyboard's matrix; a white background lights every key even in
+  // silence.
+  m_window->StartVisualizer();
+  keltrane::MusicLayer layer;
+  ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
+  layer.backMode = 1;
+  layer.backBrightness = 100;
+  ASSERT_TRUE(Store().UpdateMusicLayer(layer));
+  Page()->Reload();
+  ChooseMode(7);  // music
+  ASSERT_EQ(View()->GetKeyboardCtrlMode(), KEYBOARD_MODE_MUSIC);
+  EXPECT_TRUE(Pump([&] { return View()->GetKeyColor(kKeyEsc) != 0 && Keyboard().State().framesShown > 0; }))
+      << "no live colours on the preview or the keyboard";
+  // The keyboard shows the preview's colours at their light positions.
+  auto previewFrame = [&] {
+    keltrane::ColourBufferA frame{};
+    for (KEY_INFO* key : View()->GetKeyItems())
+      keltrane::protoA::PutFrameColour(frame, m_window->Layout().LightPosition(key->keyValue),
+                                       View()->GetKeyColor(key->keyValue));
+    return frame;
+  };
+  EXPECT_TRUE(Pump([&] { return Keyboard().State().frame == previewFrame(); }, 2000));
+  Shot("light_page_music");
+
+  // Leaving the light page stops the live frames.
+  Click(ScreenOf(kui::kIdTabs, CPoint(40, 200)));
+  ASSERT_TRUE(Pump([&] { return m_window->SelectedTab() != kLightTab; }));
+  Headless::PumpFor(200);
+  const int shown = Keyboard().State().framesShown;
+  Headless::PumpFor(300);
+  EXPECT_EQ(Keyboard().State().framesShown, shown);
 }
 
 TEST_F(LightPageDisplay, AColourPickedOnTheWheelArrivesAtTheKeyboard) {
