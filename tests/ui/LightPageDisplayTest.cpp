@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/AppState.h"
+#include "app/Language.h"
 #include "device/ProtocolA.h"
 #include "device/ProtocolB.h"
 #include "device/TaskCodes.h"
+#include "model/LanguageIds.h"
+#include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
 #include "ui/KeyboardDlg.h"
@@ -198,6 +202,34 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
       EXPECT_EQ(m_window->MusicMode(), 1);
     }
   }
+}
+
+TEST_F(LightPageDisplay, TheModeListFollowsTheConnectionAndTheLanguage) {
+  OpenPage();
+  ChooseMode(3);
+  const int musicMode = 10;  // the K7 Pro's mode with bit set 0x200 alone
+  ASSERT_EQ(Row(musicMode).configFunc, 0x200);
+  ASSERT_GE(List()->FindItemData(musicMode), 0);
+  // Over a receiver or a wireless link the music mode is not offered; the chosen mode stays chosen.
+  for (int kind : {1, 2}) {
+    m_window->SetConnectionKind(kind);
+    Page()->Reload();
+    EXPECT_LT(List()->FindItemData(musicMode), 0) << "connection kind " << kind;
+    EXPECT_EQ(List()->GetCurData(), 3);
+  }
+  m_window->SetConnectionKind(0);
+  Page()->Reload();
+  EXPECT_GE(List()->FindItemData(musicMode), 0);
+
+  // A new language: the names of the modes change with it, the selection stays.
+  const std::string english = std::string(List()->GetItemText(0).c_str());
+  keltrane::SetCurrentLanguageId(keltrane::kLanguagePortugueseBrazil);
+  m_window->SendMessageW(kui::KM_RELOAD_TEXTS, 0, 0);
+  const std::string portuguese = keltrane::LanguageText(keltrane::lang::kLightModeStatic);
+  EXPECT_NE(portuguese, english);
+  EXPECT_EQ(std::string(List()->GetItemText(0).c_str()), portuguese);
+  EXPECT_EQ(List()->GetCurData(), 3);
+  keltrane::SetCurrentLanguageId(keltrane::kLanguageEnglish);
 }
 
 TEST_F(LightPageDisplay, BrightnessAndSpeedAtBothEndsAreStoredAndSent) {
