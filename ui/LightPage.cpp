@@ -2,6 +2,7 @@
 // each change (settings, colours, per-key colours, areas).
 #include "ui/LightPage.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -216,6 +217,22 @@ int DirectionValue(bool first, int deviceType) {
   if (SetB(deviceType)) return first ? 1 : 2;
   return first ? 0 : 1;
 }
+
+namespace {
+
+// Whether the primary pointer button is held now; true when the desktop cannot tell.
+bool PrimaryButtonDown() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* root = display ? gdk_screen_get_root_window(gdk_display_get_default_screen(display)) : nullptr;
+  if (!pointer || !root) return true;
+  GdkModifierType mask = static_cast<GdkModifierType>(0);
+  gdk_device_get_state(pointer, root, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+}  // namespace
 
 int AreaIndex(const LightSetting& row, int area) {
   if (area < 0 || area >= kAreas) return 0;
@@ -750,6 +767,16 @@ int LightPage::PayOwedWrites(void* data) {
   if (self->m_owed != 0) return G_SOURCE_CONTINUE;
   self->m_owedTimer = 0;
   return G_SOURCE_REMOVE;
+}
+
+bool LightPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT*) {
+  if (msg != WM_ENABLE || wParam == 0) return false;
+  // A release that came while the window took no input never reached the colour ring, which would then follow
+  // the pointer with no button held: end its drag where it is.
+  auto* wheel = dynamic_cast<CirclePalette*>(Control(kIdColourWheel));
+  if (wheel && wheel->GetRingState() == 2 && !PrimaryButtonDown())
+    wheel->OnControlLButtonUp(0, wheel->GetThumbRect().CenterPoint());
+  return false;
 }
 
 bool LightPage::OnNotify(UINT id, UINT code, WPARAM, LPARAM lParam) {

@@ -86,6 +86,9 @@ class LightPage : public Page {
   void Build(LumoUI::MPanel& panel, LumoUI::CRect client) override;
   void Layout(LumoUI::CRect client) override;
   bool OnNotify(LumoUI::UINT id, LumoUI::UINT code, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam) override;
+  // Watches the window taking input again (the worker keeps it from input while a task runs).
+  bool OnWindowMessage(LumoUI::UINT msg, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam,
+                       LumoUI::LRESULT* result) override;
   void ReloadTexts() override;
   // Creates the rows of a fresh store, fills the mode list and shows the active mode.
   void Reload() override;

@@ -1,7 +1,7 @@
 // The colour ring of the light page dragged through XTest for two seconds at 100 pointer events per second, over
 // the main window with the simulated keyboard answering command set A: the most write tasks ever waiting in the
-// device worker's list, and the time from the release to the last colour in the keyboard's light parameters. Needs
-// DISPLAY (an Xvfb will do).
+// device worker's list, how often the ring moved (the window takes no input while a write runs), and the time from
+// the release to the last colour in the keyboard's light parameters. Needs DISPLAY (an Xvfb will do).
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
 
@@ -138,13 +138,23 @@ int main(int argc, char** argv) {
     window.ClientToScreen(&centre);
 
     std::vector<double> latencies;
+    int ringMoves = 0;
     for (int run = 0; run < runs && status == 0; ++run) {
       Headless::PumpUntil(idle, 5000);
       Headless::PumpFor(100);
-      MoveTo(x, CPoint(centre.x + 20, centre.y));
-      Headless::PumpFor(30);
+      // A drag starts with a press on the ring: a click puts the ring at the start.
+      const CPoint first(centre.x + static_cast<int>(15 * std::cos(run)),
+                         centre.y + static_cast<int>(15 * std::sin(run)));
+      ClickAt(x, first);
+      Headless::PumpUntil(idle, 5000);
       XTestFakeButtonEvent(x, 1, True, CurrentTime);
       XFlush(x);
+      Headless::PumpFor(20);
+      if (wheel->GetRingState() != 2) {
+        std::printf("run %d: the press did not take the ring\n", run);
+        status = 1;
+        break;
+      }
       const int events = kDragMs / kEventMs;
       const Clock::time_point start = Clock::now();
       for (int i = 1; i <= events; ++i) {
@@ -154,7 +164,9 @@ int main(int argc, char** argv) {
         MoveTo(x, CPoint(centre.x + static_cast<int>(radius * std::cos(angle)),
                          centre.y + static_cast<int>(radius * std::sin(angle))));
         const Clock::time_point due = start + std::chrono::milliseconds(i * kEventMs);
+        const CRect ring = wheel->GetThumbRect();
         Headless::PumpUntil([&] { return Clock::now() >= due; }, kEventMs + 5);
+        if (wheel->GetThumbRect() != ring) ++ringMoves;
       }
       XTestFakeButtonEvent(x, 1, False, CurrentTime);
       XFlush(x);
@@ -173,11 +185,13 @@ int main(int argc, char** argv) {
     if (status == 0) {
       std::sort(latencies.begin(), latencies.end());
       std::printf(
-          "light page, colour ring dragged %d ms at %d events/s, %d runs: most lighting writes waiting %zu (goal <= 1), "
-          "%d writes pushed; release to last colour at the keyboard: worst %.2f ms, median %.2f, best %.2f "
+          "light page, colour ring dragged %d ms at %d events/s, %d runs: most lighting writes waiting %zu (goal <= "
+          "1), "
+          "%d writes pushed for %d ring moves; release to last colour at the keyboard: worst %.2f ms, median %.2f, "
+          "best %.2f "
           "(goal <= 50 ms)\n",
-          kDragMs, 1000 / kEventMs, runs, mostWaiting, writes, latencies.back(), latencies[latencies.size() / 2],
-          latencies.front());
+          kDragMs, 1000 / kEventMs, runs, mostWaiting, writes, ringMoves, latencies.back(),
+          latencies[latencies.size() / 2], latencies.front());
       if (mostWaiting > 1 || latencies.back() > 50.0) status = 2;
     }
     window.DestroyWindow();

@@ -402,11 +402,13 @@ TEST_F(LightPageDisplay, TheLastColourOfAWheelDragArrivesAtTheKeyboard) {
   ChooseMode(1);
   auto* wheel = dynamic_cast<CirclePalette*>(Page()->Control(kui::kIdColourWheel));
   const CPoint centre = ScreenOf(kui::kIdColourWheel);
-  XTestFakeMotionEvent(m_x, -1, centre.x + 20, centre.y, CurrentTime);
-  XFlush(m_x);
-  Headless::PumpFor(50);
+  // A drag starts with a press on the ring: a click puts the ring at the start.
+  Click(CPoint(centre.x + 12, centre.y));
+  Settle();
   XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
   XFlush(m_x);
+  Headless::PumpFor(20);
+  ASSERT_EQ(wheel->GetRingState(), 2) << "the press did not take the ring";
   // Half a turn at 100 events per second, 12 to 58 pixels out.
   for (int i = 0; i <= 100; ++i) {
     const double angle = 3.14159 * i / 100;
@@ -416,6 +418,15 @@ TEST_F(LightPageDisplay, TheLastColourOfAWheelDragArrivesAtTheKeyboard) {
     XFlush(m_x);
     Headless::PumpFor(10);
   }
+  // One more step, then the release while the (slow) write of that colour keeps the window from input.
+  keltrane::sim::FailureMode slow;
+  slow.answerDelayMs = 150;
+  Keyboard().SetFailure(slow);
+  ASSERT_TRUE(Pump([&] { return m_window->IsWindowEnabled() != 0; }, 1000));
+  XTestFakeMotionEvent(m_x, -1, centre.x - 30, centre.y + 30, CurrentTime);
+  XFlush(m_x);
+  ASSERT_TRUE(Pump([&] { return !m_window->IsWindowEnabled(); }, 1000)) << "the last colour was not written";
+  Keyboard().SetFailure({});
   XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
   XFlush(m_x);
   Headless::PumpFor(20);
@@ -424,6 +435,17 @@ TEST_F(LightPageDisplay, TheLastColourOfAWheelDragArrivesAtTheKeyboard) {
       << std::hex << "keyboard 0x" << KeyboardColourA() << ", wheel 0x" << last;
   Settle();
   EXPECT_EQ(KeyboardColourA(), last);
+  EXPECT_EQ(static_cast<COLORREF>(Row(1).colorValue), last);
+
+  // The drag is over even when its release came while a write kept the window from input: the ring no longer
+  // follows the pointer.
+  for (int i = 0; i < 10; ++i) {
+    XTestFakeMotionEvent(m_x, -1, centre.x - 30 + i * 3, centre.y - 30, CurrentTime);
+    XFlush(m_x);
+    Headless::PumpFor(20);
+  }
+  Settle();
+  EXPECT_EQ(wheel->GetSelectColor() & 0xFFFFFF, last);
   EXPECT_EQ(static_cast<COLORREF>(Row(1).colorValue), last);
 }
 
