@@ -478,6 +478,40 @@ TEST_F(LightPageDisplay, PerKeyColoursOfThreeKeysArriveInTheColourTable) {
   Shot("light_page_per_key");
 }
 
+TEST_F(LightPageDisplay, AnotherCustomSlotIsSentAndShownButNotEdited) {
+  OpenPage(true);
+  // The keyboard's second slot holds blue on A.
+  std::vector<keltrane::KeyColour> slot2 = {{.profile = keltrane::kGlobalProfile,
+                                             .lightId = keltrane::kKeyColourGroup + 1,
+                                             .keyCode = kKeyA,
+                                             .keyRgb = 0xFF0000}};
+  Store().SaveKeyColours(slot2);
+  ChooseMode(6);  // per-key colours
+  auto* combo = dynamic_cast<MComboBox*>(Page()->Control(kui::kIdCustomSlotCombo));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetItemCount(), 3);
+  // The combo's own notification after its second item was chosen.
+  combo->SetCurSel(1);
+  m_window->OnMessage(kui::kIdCustomSlotCombo, NOTIFY_CLICK, 1, 0);
+  Headless::PumpFor(100);
+  EXPECT_EQ(m_window->CustomLightSlot(), 1);
+  const LightSetting row = Row(6);
+  const keltrane::FeatureReport sent =
+      keltrane::protoA::EncodeFeatureLighting(row.mode, row.brightness, row.speed, row.configFunc, 1);
+  EXPECT_EQ(LastLightingFeature(), std::vector<std::uint8_t>(sent.begin(), sent.end()));
+  EXPECT_EQ(View()->GetKeyColor(kKeyA), 0xFF0000u);
+  EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
+
+  // A click on a key of that slot changes nothing: only the first slot is edited here.
+  const int colourWrites = CountTasks(task::kWriteColours);
+  Click(KeyPoint(kKeyEsc));
+  Settle();
+  EXPECT_EQ(CountTasks(task::kWriteColours), colourWrites);
+  EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
+  std::vector<keltrane::KeyColour> slot1;
+  EXPECT_EQ(Store().ListKeyColours(keltrane::kKeyColourGroup, slot1), 0);
+}
+
 TEST_F(LightPageDisplay, ClearingColourfulGivesRedAndTheColourValuesAreClamped) {
   OpenPage(true);
   ChooseMode(1);
