@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "ui/CloseTipDialog.h"
+#include "ui/KeyboardViewAdapter.h"
 #include "ui/MessageBox.h"
 #include "ui/TrayIcon.h"
 
@@ -732,6 +733,33 @@ std::uint32_t KeyboardDlg::LiveColour(int row, int column, bool screen) {
   return m_live ? m_live->LiveColour(row, column, screen) : 0;
 }
 
+LumoUI::KeyboardCtrl* KeyboardDlg::LightView() {
+  auto* adapter = dynamic_cast<KeyboardViewAdapter*>(KeyboardView(kFeatureLighting));
+  return adapter ? adapter->View() : nullptr;
+}
+
+void KeyboardDlg::SetKeyColor(int keyCode, std::uint32_t colour) {
+  if (KeyboardCtrl* view = LightView()) view->SetKeyColor(static_cast<DWORD>(keyCode), colour);
+}
+
+std::vector<LiveKeyItem> KeyboardDlg::GetKeyItems() {
+  std::vector<LiveKeyItem> items;
+  if (KeyboardCtrl* view = LightView())
+    for (KEY_INFO* key : view->GetKeyItems())
+      items.push_back({m_layout.LightPosition(key->keyValue), view->GetKeyColor(key->keyValue)});
+  return items;
+}
+
+void KeyboardDlg::SetAllKeysColour(std::uint32_t colour) {
+  if (KeyboardCtrl* view = LightView()) view->ResetAllItemsColor(colour);
+}
+
+void KeyboardDlg::ShowKeyColours(const std::vector<KeyColour>& colours) {
+  if (KeyboardCtrl* view = LightView())
+    for (const KeyColour& c : colours)
+      view->SetKeyColor(static_cast<DWORD>(c.keyCode), static_cast<COLORREF>(c.keyRgb));
+}
+
 void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 0, actionId); }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -739,6 +767,12 @@ void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 
 
 void KeyboardDlg::ShowKeyMappings() {
   if (Page* page = PageAt(1)) page->Reload();
+}
+
+void KeyboardDlg::SetLightMode(int mode, int flags) {
+  m_lightMode = mode;
+  m_lightFlags = flags;
+  if (m_live) m_live->Refresh();
 }
 
 void KeyboardDlg::EnableTabs(bool enable) {

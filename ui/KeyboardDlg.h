@@ -191,14 +191,15 @@ class KeyboardDlg : public LumoUI::MDialog,
   void ConfigureFilter() override;
   void ResetLightControls() override {}
 
-  // KeyboardView (live lighting; the light page's keyboard view comes with the light page).
+  // KeyboardView: the light page's preview (the worker sets its key colours under the view's item lock; the page
+  // repaints it while it shows live colours).
   std::uint32_t LiveColour(int row, int column, bool screen) override;
-  void SetKeyColor(int, std::uint32_t) override {}
+  void SetKeyColor(int keyCode, std::uint32_t colour) override;
   void UpdateControl() override {}
-  std::vector<LiveKeyItem> GetKeyItems() override { return {}; }
-  void SetAllKeysColour(std::uint32_t) override {}
-  void ClearModeColour() override {}
-  void ShowKeyColours(const std::vector<KeyColour>&) override {}
+  std::vector<LiveKeyItem> GetKeyItems() override;
+  void SetAllKeysColour(std::uint32_t colour) override;
+  void ClearModeColour() override { SetAllKeysColour(0); }
+  void ShowKeyColours(const std::vector<KeyColour>& colours) override;
 
   // CatalogueListener.
   void AddDevice(const DeviceEntry& model) override;
@@ -237,6 +238,12 @@ class KeyboardDlg : public LumoUI::MDialog,
   void StopKeyCapture() override;
   bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) override;
   void StopRawInput() override;
+  std::size_t PendingTasks() override { return m_worker.PendingTasks(); }
+  void SetLightMode(int mode, int flags) override;
+  void SetCustomLightSlot(int slot) override { m_customLightSlot = slot; }
+  void SendCustomSlotLighting() override { m_operations.CustomSlotLighting(); }
+  void SetMusicMode(int mode) override { m_musicMode = mode; }
+  lighting::LiveLighting* LiveLights() override { return m_live.get(); }
   // The page object of tab index 1 to 4; null when that page is not built.
   Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 
@@ -244,6 +251,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   class ActionRunner;
 
   void CloseTransientWindows();
+  LumoUI::KeyboardCtrl* LightView();
   void OnCloseButton();
   void ExitSequence();
   void OnTrayMessage(LumoUI::LPARAM mouse);

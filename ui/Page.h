@@ -3,6 +3,7 @@
 
 #include <lumoui/LumoUI.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,9 @@
 namespace keltrane {
 class KeyboardLayout;
 class ProfileStore;
+namespace lighting {
+class LiveLighting;
+}
 }  // namespace keltrane
 
 namespace keltrane::ui {
@@ -55,6 +59,24 @@ class PageContext {
   // window thread, until StopRawInput. False when the display offers no raw input.
   virtual bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) = 0;
   virtual void StopRawInput() = 0;
+  // The tasks waiting in the device worker's list (the one running is not counted).
+  virtual std::size_t PendingTasks() = 0;
+  // The light mode the worker writes and its bit set; the live lighting follows them (music, screen sync).
+  virtual void SetLightMode(int mode, int flags) = 0;
+  // The custom slot (0–2) of the per-key mode the worker writes.
+  virtual void SetCustomLightSlot(int slot) = 0;
+  // Cleared before a newly chosen mode is written: the write then selects the mode first.
+  virtual void SetModeSent(bool sent) = 0;
+  // How the keyboard is connected (0 wired, 1 receiver, 2 wireless).
+  virtual int ConnectionKind() = 0;
+  // Sends the custom-slot lighting report of the current mode and slot directly (keyboards with host-driven
+  // lighting only; others ignore it).
+  virtual void SendCustomSlotLighting() = 0;
+  // The music-mode number the level reports of a command set B keyboard carry.
+  virtual void SetMusicMode(int mode) = 0;
+  // The window's live lighting engines (music visualizer, level reporting, screen sync); null before the window
+  // made them.
+  virtual lighting::LiveLighting* LiveLights() = 0;
 };
 
 // One page. The main window creates it with the window, hands it the notifications and messages it does not

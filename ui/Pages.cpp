@@ -2,6 +2,7 @@
 #include "ui/Page.h"
 
 #include "ui/CustomKeyPage.h"
+#include "ui/LightPage.h"
 #include "ui/MacroPage.h"
 
 namespace keltrane::ui {
@@ -17,7 +18,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
       return std::make_unique<MacroPage>(context);
     // The light page.
     case 3:
-      return nullptr;
+      return std::make_unique<LightPage>(context);
     // The settings page.
     case 4:
       return nullptr;

@@ -61,6 +61,14 @@ class BenchContext : public ui::PageContext {
   void StopKeyCapture() override {}
   bool StartRawInput(std::function<void(const host::RecordedEvent&)>) override { return false; }
   void StopRawInput() override {}
+  std::size_t PendingTasks() override { return 0; }
+  void SetLightMode(int, int) override {}
+  void SetCustomLightSlot(int) override {}
+  void SetModeSent(bool) override {}
+  int ConnectionKind() override { return 0; }
+  void SendCustomSlotLighting() override {}
+  void SetMusicMode(int) override {}
+  lighting::LiveLighting* LiveLights() override { return nullptr; }
 
  private:
   MDialog& m_window;
