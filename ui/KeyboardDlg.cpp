@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "ui/CloseTipDialog.h"
+#include "ui/CustomKeyPage.h"
 #include "ui/MessageBox.h"
 #include "ui/TrayIcon.h"
 
@@ -726,7 +727,8 @@ void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 
 // Pages' services
 
 void KeyboardDlg::ShowKeyMappings() {
-  if (Page* page = PageAt(1)) page->Reload();
+  // Only the mappings: a reload of the page would also reload the profile list and its current profile.
+  if (auto* page = dynamic_cast<CustomKeyPage*>(PageAt(1))) page->ShowMappings();
 }
 
 void KeyboardDlg::EnableTabs(bool enable) {
