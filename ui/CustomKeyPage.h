@@ -4,7 +4,6 @@
 
 #include <lumoui/LumoUI.h>
 
-#include <memory>
 #include <vector>
 
 #include "model/Records.h"

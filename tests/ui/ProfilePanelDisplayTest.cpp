@@ -238,12 +238,10 @@ class ProfilePanelDisplay : public ui_test::MainWindowFixture {
     return m_window->KeyFilter()->LookUpMapping(code, mapping ? mapping : &m);
   }
   void Map(int profile, int keyCode, int type, int value, const std::string& description) {
-    ASSERT_GT(Store().SaveKeyMapping({.profile = profile,
-                                      .keyCode = keyCode,
-                                      .macroType = type,
-                                      .macroValue = value,
-                                      .macroDesc = description}),
-              0);
+    ASSERT_GT(
+        Store().SaveKeyMapping(
+            {.profile = profile, .keyCode = keyCode, .macroType = type, .macroValue = value, .macroDesc = description}),
+        0);
   }
 };
 
@@ -353,8 +351,11 @@ TEST_F(ProfilePanelDisplay, RenameStoresATypedNameAndRefusesFilteredEmptyAndUnst
 
 TEST_F(ProfilePanelDisplay, DeletingTheActiveProfileLeavesAValidCurrentOneAndTheLastStays) {
   OpenPanel();
-  const int first = IdAt(0), second = IdAt(1), third = IdAt(2);
+  ASSERT_GT(Store().AddProfile({.name = "Fourth"}), 0);
+  Page()->Reload();
+  const int first = IdAt(0), second = IdAt(1), third = IdAt(2), fourth = IdAt(3);
   Map(second, kKeyF5, keltrane::fn::kDisabled, 1, Text(lang::kDisableKey));
+  Map(fourth, kKeyQ, keltrane::fn::kDisabled, 1, Text(lang::kDisableKey));
   ASSERT_EQ(Current(), first);
 
   // Cancelled: nothing changes.
@@ -363,31 +364,40 @@ TEST_F(ProfilePanelDisplay, DeletingTheActiveProfileLeavesAValidCurrentOneAndThe
   EXPECT_TRUE(notice.shown);
   EXPECT_EQ(notice.title, Text(lang::kDeleteProfileTitle));
   EXPECT_EQ(notice.body, Text(lang::kDeleteProfileQuestion));
-  EXPECT_EQ(List()->GetItemCount(), 3);
-  EXPECT_EQ(StoredNames().size(), 3u);
+  EXPECT_EQ(List()->GetItemCount(), 4);
+  EXPECT_EQ(StoredNames().size(), 4u);
 
   // Confirmed on the active, current first row: the row that moves up is highlighted and current, and applied.
   notice = ClickAnswering(ScreenOf(kui::kIdProfileDelete), 33);
   EXPECT_TRUE(notice.shown);
-  ASSERT_EQ(List()->GetItemCount(), 2);
+  ASSERT_EQ(List()->GetItemCount(), 3);
   EXPECT_EQ(List()->FindItemData(first), -1);
-  EXPECT_EQ(StoredNames().size(), 2u);
+  EXPECT_EQ(StoredNames().size(), 3u);
   EXPECT_EQ(List()->GetCurSel(), 0);
   EXPECT_EQ(Current(), second);
-  EXPECT_EQ(IdAt(List()->GetCurSel()), Current()) << "the highlighted row is the current profile";
   EXPECT_TRUE(InHostTable(kKeyF5));
   // The next load finds no active profile and makes the first row's active.
   Page()->Reload();
   EXPECT_EQ(Current(), second);
   EXPECT_EQ(Store().GetActiveProfile(), second);
 
-  // The last row deleted: the selection moves up to the row above, which is current.
+  // A middle row: the row that takes its place is highlighted, current and applied.
   Click(RowPoint(1));
   ASSERT_EQ(Current(), third);
+  ClickAnswering(ScreenOf(kui::kIdProfileDelete), 33);
+  ASSERT_EQ(List()->GetItemCount(), 2);
+  EXPECT_EQ(List()->FindItemData(third), -1);
+  EXPECT_EQ(List()->GetCurSel(), 1);
+  EXPECT_EQ(Current(), fourth);
+  EXPECT_TRUE(InHostTable(kKeyQ));
+  EXPECT_FALSE(InHostTable(kKeyF5));
+
+  // The last row: the selection moves up to the row above, which is current.
   ClickAnswering(ScreenOf(kui::kIdProfileDelete), 33);
   ASSERT_EQ(List()->GetItemCount(), 1);
   EXPECT_EQ(List()->GetCurSel(), 0);
   EXPECT_EQ(Current(), second);
+  EXPECT_TRUE(InHostTable(kKeyF5));
 
   // One profile left: no question, nothing deleted.
   notice = ClickAnswering(ScreenOf(kui::kIdProfileDelete), 33, 800);
@@ -483,8 +493,9 @@ TEST_F(ProfilePanelDisplay, ExportThenImportReproducesTheMappingsAndABadFileChan
   const BadFile bad[] = {
       {"garbage.xml", "\x01\x02 not xml at all"},
       {"cut.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"x\"/><keyitems><item "},
-      {"macro.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\" "
-                    "type=\"1\" delaytime=\"0\"><macroitems/></macroinfo></macro>"},
+      {"macro.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<macro><macroinfo name=\"m\" times=\"1\" "
+       "type=\"1\" delaytime=\"0\"><macroitems/></macroinfo></macro>"},
       {"missing.xml", nullptr},
   };
   for (const BadFile& file : bad) {
