@@ -104,9 +104,9 @@ std::string NextProfileName(const std::vector<std::string>& labels, const std::s
 
 std::string ChooseProfileFileWithDesktop(ProfileFileDialog kind, const std::string& suggestedName) {
   const bool save = kind == ProfileFileDialog::kExport;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
-      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
+                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, save ? "Profile (*.xml)" : "Custom Key (*.xml)");
@@ -248,9 +248,7 @@ bool ProfilePanel::OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT* res
   return true;
 }
 
-int ProfilePanel::ProfileAt(int row) const {
-  return m_list ? static_cast<int>(m_list->GetItemData(row)) : 0;
-}
+int ProfilePanel::ProfileAt(int row) const { return m_list ? static_cast<int>(m_list->GetItemData(row)) : 0; }
 
 void ProfilePanel::Repaint() {
   if (m_list) m_list->UpdateControl(1, 0);
@@ -360,7 +358,8 @@ void ProfilePanel::FinishRename(int row) {
   if (!stored) {
     std::string name;
     store.GetProfileName(id, name);
-    m_list->ModifyItemString(row, ShownProfileLabel(name, CurrentLanguageId(), LanguageText(lang::kProfileWord)).c_str());
+    m_list->ModifyItemString(row,
+                             ShownProfileLabel(name, CurrentLanguageId(), LanguageText(lang::kProfileWord)).c_str());
   }
   Repaint();
 }
