@@ -3,6 +3,7 @@
 // Input goes through XTest; results are read back from the store, the list and the host remapping table.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
 
@@ -97,6 +98,49 @@ void OnWindow(const char* title, std::function<void(HWND)> act, int ms = 3000) {
         return G_SOURCE_REMOVE;
       },
       new Wait{title, std::move(act), ms / 100}, [](gpointer data) { delete static_cast<Wait*>(data); });
+}
+
+// Answers the desktop's file dialog once it is open: `answer` sees it (null when none opened within three seconds)
+// and returns the response to give it.
+void OnFileDialog(std::function<int(GtkFileChooser*)> answer) {
+  struct Wait {
+    std::function<int(GtkFileChooser*)> answer;
+    int ticksLeft = 30;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 100,
+      [](gpointer data) -> gboolean {
+        auto* wait = static_cast<Wait*>(data);
+        GtkWidget* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+          if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_WIDGET(w->data);
+        g_list_free(windows);
+        if (!found && --wait->ticksLeft > 0) return G_SOURCE_CONTINUE;
+        const int response = wait->answer(found ? GTK_FILE_CHOOSER(found) : nullptr);
+        if (!found) return G_SOURCE_REMOVE;
+        // The dialog checks a chosen name against the folder it has loaded: answer once the folder is read.
+        struct Answer {
+          GtkWidget* dialog;
+          int response;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 700,
+            [](gpointer data) -> gboolean {
+              auto* a = static_cast<Answer*>(data);
+              gtk_dialog_response(GTK_DIALOG(a->dialog), a->response);
+              return G_SOURCE_REMOVE;
+            },
+            new Answer{GTK_WIDGET(g_object_ref(found)), response},
+            [](gpointer data) {
+              auto* a = static_cast<Answer*>(data);
+              g_object_unref(a->dialog);
+              delete a;
+            });
+        return G_SOURCE_REMOVE;
+      },
+      new Wait{std::move(answer)}, [](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
 std::string TitleOf(HWND hwnd, UINT id) {
@@ -518,6 +562,52 @@ TEST_F(ProfilePanelDisplay, ExportThenImportReproducesTheMappingsAndABadFileChan
   const Notice cancelled = ClickAnswering(ScreenOf(kui::kIdProfileImport), 33, 800);
   EXPECT_FALSE(cancelled.shown);
   EXPECT_EQ(List()->GetItemCount(), 4);
+}
+
+TEST_F(ProfilePanelDisplay, TheDesktopFileDialogSavesUnderTheChosenNameAndCancelChangesNothing) {
+  // The dialog keeps its settings in memory, not in the desktop's settings store.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  OpenPanel();
+  const std::filesystem::path folder = s_root / "desktop-dialog";
+  std::filesystem::create_directories(folder);
+  Map(IdAt(0), kKeyA, keltrane::fn::kDisabled, 1, Text(lang::kDisableKey));
+  Click(RowPoint(0));
+
+  // Export: the dialog proposes the row's label as file name and saves where it is told.
+  bool opened = false;
+  std::string proposed, filter;
+  OnFileDialog([&](GtkFileChooser* chooser) {
+    opened = chooser != nullptr;
+    if (!chooser) return static_cast<int>(GTK_RESPONSE_CANCEL);
+    if (char* name = gtk_file_chooser_get_current_name(chooser)) {
+      proposed = name;
+      g_free(name);
+    }
+    if (GtkFileFilter* f = gtk_file_chooser_get_filter(chooser)) filter = gtk_file_filter_get_name(f);
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    gtk_file_chooser_set_current_name(chooser, "Saved.xml");
+    return static_cast<int>(GTK_RESPONSE_ACCEPT);
+  });
+  Click(ScreenOf(kui::kIdProfileExport));
+  ASSERT_TRUE(Pump([&] { return opened && std::filesystem::exists(folder / "Saved.xml"); }, 8000))
+      << "the dialog did not open or the profile was not written";
+  EXPECT_EQ(proposed, Text(lang::kProfileWord) + " 1.xml");
+  EXPECT_EQ(filter, "Profile (*.xml)");
+
+  // Import cancelled in the dialog: no message, nothing created.
+  opened = false;
+  bool answered = false;
+  OnFileDialog([&](GtkFileChooser* chooser) {
+    opened = chooser != nullptr;
+    answered = true;
+    return static_cast<int>(GTK_RESPONSE_CANCEL);
+  });
+  const Notice notice = ClickAnswering(ScreenOf(kui::kIdProfileImport), 33, 800);
+  ASSERT_TRUE(Pump([&] { return answered; }, 5000));
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(notice.shown);
+  EXPECT_EQ(List()->GetItemCount(), 3);
+  EXPECT_EQ(StoredNames().size(), 3u);
 }
 
 }  // namespace
