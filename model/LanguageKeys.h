@@ -177,7 +177,10 @@ inline constexpr int kShortcutLast = 715;
 // --- Profiles panel messages -----------------------------------------------
 inline constexpr int kDeleteProfileQuestion = 290;
 inline constexpr int kDeleteProfileTitle = 291;
-inline constexpr int kProfileLimit = 295;  // title 65
+inline constexpr int kProfileLimit = 295;         // title 65
+inline constexpr int kProfileImportFailed = 296;  // not a profile file, or damaged (title 26)
+inline constexpr int kProfileExportFailed = 297;  // the file could not be written (title 155)
+inline constexpr int kProfileNotSaved = 298;      // a profile change the store refused
 
 // --- Macro page --------------------------------------------------------------
 inline constexpr int kMacroListTitle = 300;
@@ -347,6 +350,9 @@ inline constexpr int kLanguageKeys[] = {
     291,
     293,
     295,
+    296,
+    297,
+    298,
     // Macro page.
     300,
     301,

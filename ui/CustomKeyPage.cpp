@@ -71,7 +71,7 @@ KeyMapping ListItemMapping(int profile, int keyCode, int code, int value1, int v
   return mapping;
 }
 
-CustomKeyPage::CustomKeyPage(PageContext& context) : m_context(context) {}
+CustomKeyPage::CustomKeyPage(PageContext& context) : m_context(context), m_profiles(context) {}
 
 std::vector<ControlSpec> CustomKeyPage::Rows(CRect client) const {
   const int w = client.Width(), h = client.Height();
@@ -108,11 +108,15 @@ void CustomKeyPage::Build(MPanel& panel, CRect client) {
   m_list = dynamic_cast<KeyFuncControl*>(made[1]);
   m_adapter.SetView(m_view);
   SetItemDescriptions();
+  m_profiles.Build(panel, client);
 }
+
+void CustomKeyPage::Reload() { m_profiles.Load(); }
 
 void CustomKeyPage::Layout(CRect client) {
   // The keyboard view keeps the rectangle its layout gave it.
   if (m_list) m_list->SetControlRect(Rows(client)[1].rect);
+  m_profiles.Layout(client);
 }
 
 LayoutKeyboardView* CustomKeyPage::KeyboardViewFor(int featureBit) {
@@ -131,6 +135,7 @@ void CustomKeyPage::ReloadTexts() {
     return nullptr;
   });
   SetItemDescriptions();
+  m_profiles.ReloadTexts();
   // The tips carry language texts too.
   ShowMappings();
 }
@@ -165,7 +170,8 @@ void CustomKeyPage::ShowMappings() {
   Repaint();
 }
 
-bool CustomKeyPage::OnNotify(UINT id, UINT code, WPARAM, LPARAM lParam) {
+bool CustomKeyPage::OnNotify(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
+  if (m_profiles.OnNotify(id, code, wParam, lParam)) return true;
   if (id == kIdCustomKeyView) {
     if (code == NOTIFY_CLICK || code == NOTIFY_RBUTTONUP) SelectKey(static_cast<int>(lParam), code == NOTIFY_RBUTTONUP);
     return true;
@@ -177,7 +183,8 @@ bool CustomKeyPage::OnNotify(UINT id, UINT code, WPARAM, LPARAM lParam) {
   return false;
 }
 
-bool CustomKeyPage::OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+bool CustomKeyPage::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (m_profiles.OnWindowMessage(msg, wParam, lParam, result)) return true;
   if (msg != KM_KEY_MENU) return false;
   OnKeyMenu(static_cast<int>(lParam));
   if (result) *result = 0;

@@ -10,6 +10,7 @@
 #include "ui/ControlTable.h"
 #include "ui/KeyboardViewAdapter.h"
 #include "ui/Page.h"
+#include "ui/ProfilePanel.h"
 
 namespace keltrane::ui {
 
@@ -45,8 +46,9 @@ class CustomKeyPage : public Page {
   bool OnWindowMessage(LumoUI::UINT msg, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam,
                        LumoUI::LRESULT* result) override;
   void ReloadTexts() override;
-  // Shows the current profile's mappings again.
-  void Reload() override { ShowMappings(); }
+  // Loads the profile list from the store: its active profile becomes current, and its mappings are shown and
+  // applied.
+  void Reload() override;
   LayoutKeyboardView* KeyboardViewFor(int featureBit) override;
 
   // Clears every key mark, tip and the list's check mark, then marks every layer-0 mapping of the current profile
@@ -55,6 +57,7 @@ class CustomKeyPage : public Page {
 
   LumoUI::KeyboardCtrl* KeyView() const { return m_view; }
   LumoUI::KeyFuncControl* FunctionList() const { return m_list; }
+  ProfilePanel& Profiles() { return m_profiles; }
 
  private:
   std::vector<ControlSpec> Rows(LumoUI::CRect client) const;
@@ -78,6 +81,7 @@ class CustomKeyPage : public Page {
   std::vector<ControlSpec> m_rows;
   LumoUI::KeyboardCtrl* m_view = nullptr;
   LumoUI::KeyFuncControl* m_list = nullptr;
+  ProfilePanel m_profiles;
 };
 
 }  // namespace keltrane::ui

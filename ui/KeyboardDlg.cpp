@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "ui/CloseTipDialog.h"
+#include "ui/CustomKeyPage.h"
 #include "ui/KeyboardViewAdapter.h"
 #include "ui/MessageBox.h"
 #include "ui/TrayIcon.h"
@@ -766,7 +767,8 @@ void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 
 // Pages' services
 
 void KeyboardDlg::ShowKeyMappings() {
-  if (Page* page = PageAt(1)) page->Reload();
+  // Only the mappings: a reload of the page would also reload the profile list and its current profile.
+  if (auto* page = dynamic_cast<CustomKeyPage*>(PageAt(1))) page->ShowMappings();
 }
 
 void KeyboardDlg::SetLightMode(int mode, int flags) {
