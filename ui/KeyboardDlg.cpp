@@ -157,19 +157,26 @@ KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
 
 KeyboardDlg::~KeyboardDlg() {
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
-  StopKeyCapture();
-  StopRawInput();
+  StopServices();
+  m_live.reset();
+  if (m_tray) m_tray->Remove();
+  m_store.CloseDatabase();
+}
+
+void KeyboardDlg::StopServices() {
+  // The worker first, so no task touches the keyboard while the rest is let go; then everything that calls into
+  // the window's controls from its own thread (the worker's live frames, the capture thread's music level).
   m_worker.Stop();
   m_worker.Join();
   if (m_monitor) m_monitor->Stop();
   {
     std::lock_guard lock(m_filterLock);
-    if (m_filter) m_filter->ShutdownFilter();
+    if (m_filter) m_filter->ShutdownFilter();  // the keyboard's keys reach the desktop directly again
   }
   if (m_keyActions) m_keyActions->StopPlayback();
-  m_live.reset();
-  if (m_tray) m_tray->Remove();
-  m_store.CloseDatabase();
+  StopKeyCapture();
+  StopRawInput();
+  if (m_live) m_live->Stop();
 }
 
 bool KeyboardDlg::Open() {
@@ -496,6 +503,10 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case KM_HIDE_TABS:
       if (m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) HideTabs();
       return 0;
+    case WM_DESTROY:
+      // The controls go with the window: the threads that call into them stop first.
+      StopServices();
+      break;
     case WM_SHOWWINDOW:
       m_visible = wParam != 0;
       break;
@@ -892,19 +903,8 @@ void KeyboardDlg::OnCloseButton() {
 void KeyboardDlg::ExitSequence() {
   if (m_exiting) return;
   m_exiting = true;
-  // The worker first, so no task touches the keyboard while the rest is let go.
-  m_worker.Stop();
-  m_worker.Join();
+  StopServices();
   m_vhidev.Close();
-  if (m_monitor) m_monitor->Stop();
-  {
-    std::lock_guard lock(m_filterLock);
-    if (m_filter) m_filter->ShutdownFilter();  // the keyboard's keys reach the desktop directly again
-  }
-  if (m_keyActions) m_keyActions->StopPlayback();
-  StopKeyCapture();
-  StopRawInput();
-  if (m_live) m_live->Stop();
   if (m_tray) m_tray->Remove();
   m_exitCode = 0;
   DestroyWindow();

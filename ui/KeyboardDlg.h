@@ -254,6 +254,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   LumoUI::KeyboardCtrl* LightView();
   void OnCloseButton();
   void ExitSequence();
+  // Stops every thread that works for the window (idempotent).
+  void StopServices();
   void OnTrayMessage(LumoUI::LPARAM mouse);
   void ShowTrayMenuChoice(int id);
   void OnTabSelected(int index);

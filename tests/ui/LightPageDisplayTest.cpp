@@ -16,6 +16,7 @@
 #include "app/Language.h"
 #include "device/ProtocolA.h"
 #include "device/ProtocolB.h"
+#include "device/ProtocolConstants.h"
 #include "device/TaskCodes.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
@@ -195,7 +196,15 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
       EXPECT_EQ(LastLightingFeature(), WiredReport(Row(mode)));
     } else {
       EXPECT_EQ(CountTasks(task::kWriteLighting), writes);
-      EXPECT_TRUE(Keyboard().Reports().empty());
+      // Nothing but the music level may reach the keyboard: with a sound server running, the level reporting
+      // sends the captured level in the chosen style.
+      for (const auto& report : Keyboard().Reports()) {
+        const bool level = c.flags == 0x200 && report.bytes.size() > 6 &&
+                           std::equal(keltrane::protoB::kMusicLevel.begin(), keltrane::protoB::kMusicLevel.end(),
+                                      report.bytes.begin() + 1) &&
+                           report.bytes[5] == m_window->MusicMode();
+        EXPECT_TRUE(level) << "a report other than the music level was sent";
+      }
     }
     // The level reports of the music mode carry the chosen style (its first item).
     if (c.flags == 0x200) {

@@ -180,6 +180,16 @@ TEST_F(MainWindowDisplay, ExitMessageActsOnlyWithItsRequestValue) {
   EXPECT_EQ(m_window->ExitCode(), 0);
 }
 
+// SIGTERM and the end of a session destroy the window without the exit sequence: its controls go, so the threads
+// that call into them (the worker's live frames, the capture thread's music level) must stop with it.
+TEST_F(MainWindowDisplay, DestroyingTheWindowStopsTheThreadsThatUseItsControls) {
+  OpenConnected();
+  ASSERT_TRUE(m_window->Worker().Running());
+  m_window->DestroyWindow();
+  EXPECT_FALSE(m_window->Worker().Running());
+  EXPECT_EQ(m_window->ExitCode(), 1) << "a destroyed window is not the exit sequence";
+}
+
 TEST_F(MainWindowDisplay, LanguageChangeRedrawsEveryTextOfTheFrame) {
   OpenConnected();
   const std::string englishTab = Text(keltrane::lang::kTabCustomKeys);
