@@ -5,6 +5,15 @@ namespace keltrane::ui {
 
 using namespace LumoUI;
 
+ControlSpec Row(UINT id, const char* cls, Layer layer, CRect rect) {
+  ControlSpec r;
+  r.id = id;
+  r.cls = cls;
+  r.layer = layer;
+  r.rect = rect;
+  return r;
+}
+
 ControlHost HostOf(MDialog& dialog, std::function<std::string(int)> text) {
   return {[&dialog](const ControlSpec& row, const char* title) {
             return row.layer == Layer::kArea ? dialog.CreateArea(row.cls, row.id, row.rect, title, 1, 1)

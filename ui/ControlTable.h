@@ -31,6 +31,9 @@ struct ControlSpec {
   std::function<void(LumoUI::MControl&)> setup;
 };
 
+// A row with only its id, class, layer and rectangle; the caller sets the rest.
+ControlSpec Row(LumoUI::UINT id, const char* cls, Layer layer, LumoUI::CRect rect);
+
 // Where the rows go: a window (MDialog) or a panel (MPanel) and the text lookup.
 struct ControlHost {
   std::function<LumoUI::MControl*(const ControlSpec&, const char* title)> create;

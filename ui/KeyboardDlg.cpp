@@ -63,15 +63,6 @@ constexpr int kTabFirstPageIndex = 1;
 constexpr int kTabItemLightPage = 3;
 constexpr int kFeatureFlagsMidRange = 0x47;
 
-ControlSpec Row(UINT id, const char* cls, Layer layer, CRect rect) {
-  ControlSpec r;
-  r.id = id;
-  r.cls = cls;
-  r.layer = layer;
-  r.rect = rect;
-  return r;
-}
-
 ControlSpec Border(UINT id, CRect rect) {
   ControlSpec r = Row(id, "CArea", Layer::kArea, rect);
   r.setup = [](MControl& c) { static_cast<CArea&>(c).SetTransparent(50, 50, 0xC8C8C8); };

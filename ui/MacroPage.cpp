@@ -43,15 +43,6 @@ constexpr char kMacroPrefix[] = "Macro";
 
 double NowMs() { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }
 
-ControlSpec Row(UINT id, const char* cls, Layer layer, CRect rect) {
-  ControlSpec r;
-  r.id = id;
-  r.cls = cls;
-  r.layer = layer;
-  r.rect = rect;
-  return r;
-}
-
 ControlSpec Text(UINT id, CRect rect, int textKey, int align = ALIGN_LEFT | VALIGN_CENTER) {
   ControlSpec r = Row(id, "MText", Layer::kArea, rect);
   r.textKey = textKey;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBench.h"
 #include "app/AppState.h"
 #include "model/KeyFunctionType.h"
 #include "model/Records.h"
@@ -48,29 +49,9 @@ int ItemIndex(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::printf("DISPLAY is not set: start Xvfb and set DISPLAY\n");
-    return 1;
-  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-  // Private folders, so the bench never touches the user's data.
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("keltrane-bench-custom-key-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "config");
-  std::filesystem::create_directories(root / "data");
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  const std::string data = std::string(KELTRANE_DATA_DIR) + "/";
-  keltrane::platform::SetModuleFolderForTesting(data);
-  keltrane::SetDeviceName("Keltrane");
-  if (!Manager::SetBackend(BackendKind::Gtk)) {
-    std::printf("GTK cannot open the display\n");
-    return 1;
-  }
-  Manager::SetResourcePath(data);
-  Manager::InitGdiplus();
-  keltrane::Simulation sim = keltrane::InstallSimulation();
-  sim.bus->Plug(sim.keyboard);
+  std::optional<bench_ui::WindowBench> started = bench_ui::StartWindowBench("custom-key");
+  if (!started) return 1;  // the emulator stays plugged in for the whole run
 
   int status = 0;
   {
@@ -141,6 +122,6 @@ int main(int argc, char** argv) {
     }
     window.DestroyWindow();
   }
-  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(started->root);
   return status;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBench.h"
 #include "app/AppState.h"
 #include "device/TaskCodes.h"
 #include "platform/Paths.h"
@@ -58,29 +59,10 @@ std::uint32_t KeyboardColour(const keltrane::sim::EmulatedKeyboard& keyboard) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::printf("DISPLAY is not set: start Xvfb and set DISPLAY\n");
-    return 1;
-  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  // Private folders, so the bench never touches the user's data.
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("keltrane-bench-light-page-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root / "config");
-  std::filesystem::create_directories(root / "data");
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  const std::string data = std::string(KELTRANE_DATA_DIR) + "/";
-  keltrane::platform::SetModuleFolderForTesting(data);
-  keltrane::SetDeviceName("Keltrane");
-  if (!Manager::SetBackend(BackendKind::Gtk)) {
-    std::printf("GTK cannot open the display\n");
-    return 1;
-  }
-  Manager::SetResourcePath(data);
-  Manager::InitGdiplus();
-  keltrane::Simulation sim = keltrane::InstallSimulation();
-  sim.bus->Plug(sim.keyboard);
+  std::optional<bench_ui::WindowBench> started = bench_ui::StartWindowBench("light-page");
+  if (!started) return 1;
+  keltrane::Simulation& sim = started->sim;
 
   int status = 0;
   {
@@ -196,6 +178,6 @@ int main(int argc, char** argv) {
     }
     window.DestroyWindow();
   }
-  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(started->root);
   return status;
 }
