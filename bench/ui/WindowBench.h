@@ -31,8 +31,8 @@ inline std::optional<WindowBench> StartWindowBench(const char* name) {
     std::printf("DISPLAY is not set: start Xvfb and set DISPLAY\n");
     return std::nullopt;
   }
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / (std::string("keltrane-bench-") + name + "-" + std::to_string(::getpid()));
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     (std::string("keltrane-bench-") + name + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "config");
   std::filesystem::create_directories(root / "data");
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
