@@ -292,6 +292,19 @@ void EmulatedKeyboard::FactoryReset() {
   m_state = fresh;
 }
 
+void EmulatedKeyboard::LosePower() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  KeyboardState fresh;
+  fresh.firmwareVersion = m_state.firmwareVersion;
+  fresh.factoryResets = m_state.factoryResets;
+  fresh.musicReports = m_state.musicReports;
+  fresh.powerLosses = m_state.powerLosses + 1;
+  m_state = fresh;
+  m_imageReports = -1;
+  m_pending = Pending::None;
+  m_readCursor = 0;
+}
+
 std::array<std::uint8_t, protoB::kSlotTableSize> EmulatedKeyboard::SlotTableLocked() const {
   std::array<std::uint8_t, protoB::kSlotTableSize> t{};
   for (int s = 1; s <= protoB::kMacroSlots; ++s) {

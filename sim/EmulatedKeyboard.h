@@ -59,6 +59,7 @@ struct KeyboardState {
 
   std::uint16_t firmwareVersion = 0x0102;
   int factoryResets = 0;
+  int powerLosses = 0;  // times the keyboard was plugged in again after an unplug
 };
 
 // Failure injection; every field off by default.
@@ -116,6 +117,9 @@ class EmulatedKeyboard {
   // Puts a key code into a macro or remap slot, as if written earlier.
   void PresetMacroSlot(int slot, int keyCode);
   void PresetRemapSlot(int slot, int keyCode, int target);
+  // The keyboard lost power (unplugged and plugged in again): what the host set (lighting, key map, macros, colour
+  // tables, music state) is back at its power-on values; the firmware version and the counters stay.
+  void LosePower();
 
  private:
   // All below run under m_lock.

@@ -43,8 +43,11 @@ class EmulatorHandle : public HidHandle {
 
 void EmulatorTransport::Plug(const std::shared_ptr<EmulatedKeyboard>& keyboard) {
   std::lock_guard<std::mutex> guard(m_lock);
+  const bool known = std::find(m_keyboards.begin(), m_keyboards.end(), keyboard) != m_keyboards.end();
+  // Plugged in again after an unplug, a real keyboard starts from its power-on state.
+  if (known && !keyboard->Plugged()) keyboard->LosePower();
   keyboard->SetPlugged(true);
-  if (std::find(m_keyboards.begin(), m_keyboards.end(), keyboard) == m_keyboards.end()) m_keyboards.push_back(keyboard);
+  if (!known) m_keyboards.push_back(keyboard);
 }
 
 void EmulatorTransport::Unplug(const std::shared_ptr<EmulatedKeyboard>& keyboard) {

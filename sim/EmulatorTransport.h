@@ -13,7 +13,8 @@ namespace keltrane::sim {
 
 class EmulatorTransport : public HidTransport {
  public:
-  // Plugs a keyboard in (again); it appears in the next enumeration.
+  // Plugs a keyboard in (again); it appears in the next enumeration. Plugged in again after an unplug, it has lost
+  // what the host set (EmulatedKeyboard::LosePower).
   void Plug(const std::shared_ptr<EmulatedKeyboard>& keyboard);
   // Unplugs a keyboard: its open handles fail from now on and enumeration skips it.
   void Unplug(const std::shared_ptr<EmulatedKeyboard>& keyboard);
