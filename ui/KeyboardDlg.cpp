@@ -18,6 +18,7 @@
 #include "host/DriverSetup.h"
 #include "host/EvdevKeyFilter.h"
 #include "host/HotPlug.h"
+#include "host/SleepMonitor.h"
 #include "model/DeviceType.h"
 #include "model/LanguageKeys.h"
 #include "platform/FileRead.h"
@@ -26,7 +27,9 @@
 #include "ui/CloseTipDialog.h"
 #include "ui/CustomKeyPage.h"
 #include "ui/KeyboardViewAdapter.h"
+#include "ui/LightPage.h"
 #include "ui/MessageBox.h"
+#include "ui/SettingsPage.h"
 #include "ui/TrayIcon.h"
 
 namespace keltrane::ui {
@@ -43,6 +46,7 @@ constexpr UINT KM_ENABLE = WM_USER + 0x304;           // wParam: enable
 constexpr UINT KM_LIVE_START = WM_USER + 0x305;
 constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
 constexpr UINT KM_RELOAD_PAGE = WM_USER + 0x307;  // wParam: tab index
+constexpr UINT KM_RESTORE_LIGHTING = WM_USER + 0x308;
 
 constexpr UINT kResourceWindowIcon = 107;
 constexpr std::size_t kMaxIconBytes = 1u << 20;
@@ -61,6 +65,7 @@ constexpr TabRow kTabRows[] = {
 constexpr int kTabHomeIndex = 0;
 constexpr int kTabFirstPageIndex = 1;
 constexpr int kTabItemLightPage = 3;
+constexpr int kTabItemSettingsPage = 4;
 constexpr int kFeatureFlagsMidRange = 0x47;
 
 ControlSpec Border(UINT id, CRect rect) {
@@ -159,6 +164,7 @@ void KeyboardDlg::StopServices() {
   // the window's controls from its own thread (the worker's live frames, the capture thread's music level).
   m_worker.Stop();
   m_worker.Join();
+  if (m_sleep) m_sleep->Stop();
   if (m_monitor) m_monitor->Stop();
   {
     std::lock_guard lock(m_filterLock);
@@ -338,6 +344,13 @@ int KeyboardDlg::OnInitDialog() {
 
   m_link.ClearModes();  // the catalogue's connections are the link's whole table
   m_catalogue.Load(platform::ModuleFolder() + "config.xml", this);
+  // After a sleep the keyboard is initialised again, as after a connection.
+  if (m_options.useSleepMonitor) {
+    m_sleep = std::make_unique<host::SleepMonitor>([this] {
+      if (m_connected.load() && !m_exiting) PushTask(task::kInitialise);
+    });
+    m_sleep->Start();
+  }
   SetMTimer(10);
   m_worker.Start();
   PushTask(task::kSoftwareCheck);
@@ -427,6 +440,10 @@ void KeyboardDlg::SetTabItemVisible(int index, bool visible) {
   if (m_tabs) m_tabs->SetItemVisible(index, visible ? 1 : 0);
 }
 
+void KeyboardDlg::ShowFirmwareUpdate(bool visible) {
+  if (auto* page = dynamic_cast<SettingsPage*>(PageAt(kTabItemSettingsPage))) page->ShowFirmwareUpdate(visible);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Window messages and notifications
 
@@ -483,10 +500,11 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       MWindow::EnableWindow(static_cast<int>(wParam));
       return 0;
     case KM_LIVE_START:
-      if (m_live) {
-        m_live->Start(m_layout.RowCount(), m_layout.ColumnCount(), CommandSetOf(m_deviceType.load()) == CommandSet::B);
-        m_live->Refresh();
-      }
+      StartLiveLighting();
+      return 0;
+    case KM_RESTORE_LIGHTING:
+      StartLiveLighting();
+      RestoreLighting();
       return 0;
     case KM_RELOAD_PAGE:
       if (Page* page = PageAt(static_cast<int>(wParam))) page->Reload();
@@ -722,7 +740,29 @@ void KeyboardDlg::ReloadMacroPage() { PostMessageW(KM_RELOAD_PAGE, 2, 0); }
 void KeyboardDlg::ReloadLightPage() { PostMessageW(KM_RELOAD_PAGE, 3, 0); }
 
 void KeyboardDlg::ApplyLightStatus() {
-  if (m_live) PostMessageW(KM_LIVE_START, 0, 0);
+  // Posted after the light page's reload, so the mode it restores is the stored one.
+  PostMessageW(KM_RESTORE_LIGHTING, 0, 0);
+}
+
+void KeyboardDlg::StartLiveLighting() {
+  if (!m_live) return;
+  m_live->Start(m_layout.RowCount(), m_layout.ColumnCount(), CommandSetOf(m_deviceType.load()) == CommandSet::B);
+  m_live->Refresh();
+}
+
+void KeyboardDlg::RestoreLighting() {
+  // The first initialisation finds the keyboard as it kept itself; every later one (plugged in again, a resume) may
+  // find it at its power-on state, so the stored lighting is written again. Key mappings and macros live on the
+  // host (the filter's table was handed over by the same initialisation). Initialisations that come together (a
+  // resume that also re-plugs the keyboard) write once.
+  const auto now = std::chrono::steady_clock::now();
+  const bool first = !m_initialisedOnce;
+  m_initialisedOnce = true;
+  if (first || !m_connected.load() || !(m_menuFlags.load() & kFeatureLighting) || !PageAt(kTabItemLightPage)) return;
+  if (now - m_lastRestore < kRestoreInterval) return;
+  m_lastRestore = now;
+  PushTask(task::kWriteLighting);
+  if (m_lightFlags.load() & lightbit::kPerKey) PushTask(task::kWriteColours);
 }
 
 void KeyboardDlg::ConfigureFilter() {
@@ -771,6 +811,21 @@ void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 
 void KeyboardDlg::ShowKeyMappings() {
   // Only the mappings: a reload of the page would also reload the profile list and its current profile.
   if (auto* page = dynamic_cast<CustomKeyPage*>(PageAt(1))) page->ShowMappings();
+}
+
+void KeyboardDlg::SelectFirstCustomSlot() {
+  m_customLightSlot = 0;
+  if (auto* page = dynamic_cast<LightPage*>(PageAt(kTabItemLightPage)))
+    if (auto* combo = dynamic_cast<MComboBox*>(page->Control(kIdCustomSlotCombo))) combo->SetCurSel(0);
+}
+
+bool KeyboardDlg::ResetModelDatabase() {
+  // The model of the keyboard in use: its database is the one recreated, and its layout (which reopens the
+  // database) is loaded again, so the pages stay on the connected keyboard.
+  const bool created = m_store.ResetDatabase();
+  LoadLayout(m_deviceType.load());
+  ConfigureFilter();
+  return created && m_store.IsDatabaseOpen();
 }
 
 void KeyboardDlg::SetLightMode(int mode, int flags) {

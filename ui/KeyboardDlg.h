@@ -5,6 +5,7 @@
 #include <lumoui/LumoUI.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,10 @@
 #include "ui/ControlTable.h"
 #include "ui/Page.h"
 #include "ui/WaitDialog.h"
+
+namespace keltrane::host {
+class SleepMonitor;
+}
 
 namespace keltrane::ui {
 
@@ -74,7 +79,8 @@ struct KeyboardDlgOptions {
   bool useDeviceMonitor = true;  // udev hot-plug notices
   bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
-  std::string audioServer;  // PulseAudio server of the live lighting; empty: the default
+  bool useSleepMonitor = true;  // write the stored lighting again after the computer resumes
+  std::string audioServer;      // PulseAudio server of the live lighting; empty: the default
   // Called on the window thread with every task code pushed (tests watch the queue through it).
   std::function<void(int code)> onTaskPushed;
 };
@@ -212,6 +218,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   // LayoutTarget.
   LayoutKeyboardView* KeyboardView(int featureBit) override;
   void SetTabItemVisible(int index, bool visible) override;
+  void ShowFirmwareUpdate(bool visible) override;
 
   // LightPageState.
   bool LightPageShown() override;
@@ -244,6 +251,9 @@ class KeyboardDlg : public LumoUI::MDialog,
   void SendCustomSlotLighting() override { m_operations.CustomSlotLighting(); }
   void SetMusicMode(int mode) override { m_musicMode = mode; }
   lighting::LiveLighting* LiveLights() override { return m_live.get(); }
+  void ReloadWindowTexts() override { ReloadTexts(); }
+  void SelectFirstCustomSlot() override;
+  bool ResetModelDatabase() override;
   // The page object of tab index 1 to 4; null when that page is not built.
   Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 
@@ -270,6 +280,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   void UpdateTrayTexts();
   void OnDeviceChangeMessage(unsigned event, const std::string& interfaceName);
   void OpenVirtualDevice();
+  void StartLiveLighting();
+  void RestoreLighting();
   void SetProgramIcon();
   std::vector<ControlSpec> FrameRows(int w, int h) const;
 
@@ -288,6 +300,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<host::HidUsbFilter> m_filter;
   std::unique_ptr<host::SoftwareKeyActions> m_keyActions;
   std::unique_ptr<host::DeviceMonitor> m_monitor;
+  std::unique_ptr<host::SleepMonitor> m_sleep;
   std::unique_ptr<lighting::LiveLighting> m_live;
   std::unique_ptr<ActionRunner> m_actionRunner;
   std::unique_ptr<TrayIcon> m_tray;
@@ -339,6 +352,11 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::string m_captionText;
   std::string m_versionLabel;
   std::string m_copyrightLabel;
+
+  // The stored lighting is written again after every initialisation but the first, at most once a second.
+  static constexpr std::chrono::milliseconds kRestoreInterval{1000};
+  bool m_initialisedOnce = false;
+  std::chrono::steady_clock::time_point m_lastRestore{};
 
   bool m_exiting = false;
   int m_exitCode = 1;

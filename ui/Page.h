@@ -77,6 +77,14 @@ class PageContext {
   // The window's live lighting engines (music visualizer, level reporting, screen sync); null before the window
   // made them.
   virtual lighting::LiveLighting* LiveLights() = 0;
+  // Every text of the window and its pages again from the current language file.
+  virtual void ReloadWindowTexts() = 0;
+  // The light page's custom-slot choice back to its first slot.
+  virtual void SelectFirstCustomSlot() = 0;
+  // Deletes the current model's database and creates it again (empty; the pages make their default rows when they
+  // reload), reloads the model's layout and hands the emptied key table to the key filter. False when the fresh
+  // database could not be opened (the pages then show empty lists).
+  virtual bool ResetModelDatabase() = 0;
 };
 
 // One page. The main window creates it with the window, hands it the notifications and messages it does not

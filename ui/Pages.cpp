@@ -4,11 +4,11 @@
 #include "ui/CustomKeyPage.h"
 #include "ui/LightPage.h"
 #include "ui/MacroPage.h"
+#include "ui/SettingsPage.h"
 
 namespace keltrane::ui {
 
 std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
-  (void)context;
   switch (tabIndex) {
     // The custom-key page.
     case 1:
@@ -21,7 +21,7 @@ std::unique_ptr<Page> MakePage(int tabIndex, PageContext& context) {
       return std::make_unique<LightPage>(context);
     // The settings page.
     case 4:
-      return nullptr;
+      return std::make_unique<SettingsPage>(context);
     default:
       return nullptr;
   }

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <lumoui/LumoUI.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,11 @@
 namespace {
 
 constexpr int kExitNoDisplay = 3;
+
+// A SIGTERM or SIGINT that comes before the window's own handling is in place (the single-instance socket already
+// exists then) is remembered and sent again once it is, so the start-up ends in order as a later one would.
+volatile std::sig_atomic_t g_endRequested = 0;
+extern "C" void RememberEnd(int signal) { g_endRequested = signal; }
 
 int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDlgOptions& options) {
   using namespace LumoUI;
@@ -46,6 +52,7 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
   };
   guint term = g_unix_signal_add(SIGTERM, end, &window);
   guint intr = g_unix_signal_add(SIGINT, end, &window);
+  if (g_endRequested) std::raise(g_endRequested);
   int code = window.Run();
   hook.Set(nullptr);
   g_source_remove(term);
@@ -60,6 +67,8 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGTERM, RememberEnd);
+  std::signal(SIGINT, RememberEnd);
   keltrane::ui::KeyboardDlgOptions options;
   std::optional<keltrane::Simulation> simulation;
   for (int i = 1; i < argc; ++i) {

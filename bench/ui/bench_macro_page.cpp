@@ -69,6 +69,9 @@ class BenchContext : public ui::PageContext {
   void SendCustomSlotLighting() override {}
   void SetMusicMode(int) override {}
   lighting::LiveLighting* LiveLights() override { return nullptr; }
+  void ReloadWindowTexts() override {}
+  void SelectFirstCustomSlot() override {}
+  bool ResetModelDatabase() override { return false; }
 
  private:
   MDialog& m_window;

@@ -41,41 +41,11 @@ constexpr int kKeyFn = 0xAF;
 
 std::string Text(int key) { return keltrane::LanguageText(key); }
 
-// Acts on the window titled `title` once it is open (from inside whatever modal loop is running), or with null when
-// it has not opened within three seconds.
-void OnWindow(const char* title, std::function<void(HWND)> act) {
-  struct Wait {
-    const char* title;
-    std::function<void(HWND)> act;
-    int ticks = 0;
-  };
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, 100,
-      [](gpointer data) -> gboolean {
-        auto* wait = static_cast<Wait*>(data);
-        HWND hwnd = Manager::FindWindowW("LumoClient", wait->title);
-        if (!hwnd && ++wait->ticks < 30) return G_SOURCE_CONTINUE;
-        if (hwnd) Headless::PumpFor(200);  // let it finish showing
-        wait->act(hwnd);
-        return G_SOURCE_REMOVE;
-      },
-      new Wait{title, std::move(act)}, [](gpointer data) { delete static_cast<Wait*>(data); });
-}
+using ui_test::DialogOf;
+using ui_test::Notice;
+using ui_test::OnWindow;
+using ui_test::TitleOf;
 
-MDialog* DialogOf(HWND hwnd) { return hwnd ? dynamic_cast<MDialog*>(GetWindowObject(hwnd)) : nullptr; }
-
-std::string TitleOf(HWND hwnd, UINT id) {
-  MDialog* dialog = DialogOf(hwnd);
-  auto* control = dialog ? dynamic_cast<MControlFont*>(dialog->GetControl(id)) : nullptr;
-  return control ? std::string(control->GetTitle()) : std::string("<no control>");
-}
-
-// What a message box said, after which it is closed.
-struct Notice {
-  bool shown = false;
-  std::string title;
-  std::string body;
-};
 void ReadAndCloseMessageBox(HWND box, Notice* notice) {
   notice->shown = box != nullptr;
   if (!box) return;

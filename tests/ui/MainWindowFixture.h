@@ -2,6 +2,7 @@
 // one simulated keyboard for the process, XTest input and screen-against-render screenshots.
 #pragma once
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
@@ -20,6 +21,7 @@
 #include "platform/Paths.h"
 #include "sim/Simulation.h"
 #include "ui/KeyboardDlg.h"
+#include "ui/MessageBox.h"
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -33,6 +35,44 @@ using keltrane::ui::KeyboardDlg;
 using keltrane::ui::KeyboardDlgOptions;
 
 inline const std::string kShots = KELTRANE_SCREENSHOT_DIR;
+
+// Acts on the window titled `title` once it is open (from inside whatever modal loop is running), or with null when
+// it has not opened within `ms` milliseconds.
+inline void OnWindow(const char* title, std::function<void(HWND)> act, int ms = 3000) {
+  struct Wait {
+    const char* title;
+    std::function<void(HWND)> act;
+    int ticksLeft;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 100,
+      [](gpointer data) -> gboolean {
+        auto* wait = static_cast<Wait*>(data);
+        HWND hwnd = Manager::FindWindowW("LumoClient", wait->title);
+        if (!hwnd && --wait->ticksLeft > 0) return G_SOURCE_CONTINUE;
+        if (hwnd) Headless::PumpFor(150);  // let it finish showing
+        wait->act(hwnd);
+        return G_SOURCE_REMOVE;
+      },
+      new Wait{title, std::move(act), ms / 100}, [](gpointer data) { delete static_cast<Wait*>(data); });
+}
+
+inline MDialog* DialogOf(HWND hwnd) { return hwnd ? dynamic_cast<MDialog*>(GetWindowObject(hwnd)) : nullptr; }
+
+// The title of control `id` of the window `hwnd`.
+inline std::string TitleOf(HWND hwnd, UINT id) {
+  MDialog* dialog = DialogOf(hwnd);
+  auto* control = dialog ? dynamic_cast<MControlFont*>(dialog->GetControl(id)) : nullptr;
+  return control ? std::string(control->GetTitle()) : std::string("<no control>");
+}
+
+// What a message box said; it is answered with button 33 (confirm) or 34 (cancel).
+struct Notice {
+  bool done = false;
+  bool shown = false;
+  std::string title;
+  std::string body;
+};
 
 // One simulated keyboard and private folders for the whole process; the settings file is removed before each
 // test so every test starts with nothing stored.
@@ -110,6 +150,28 @@ class MainWindowFixture : public ::testing::Test {
     XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
     XFlush(m_x);
     Headless::PumpFor(120);
+  }
+
+  // Clicks `p`; a message box that opens within `ms` is read and answered with `button` (33 confirm, 34 cancel).
+  Notice ClickAnswering(CPoint p, UINT button = 33, int ms = 1500) {
+    Notice notice;
+    OnWindow(
+        keltrane::ui::kMessageBoxTitle,
+        [&notice, button](HWND box) {
+          notice.shown = box != nullptr;
+          if (box) {
+            notice.title = TitleOf(box, 31);
+            notice.body = TitleOf(box, 32);
+            ClickControl(keltrane::ui::kMessageBoxTitle, button);
+          }
+          notice.done = true;
+        },
+        ms);
+    Click(p);
+    EXPECT_TRUE(Pump([&] { return notice.done; }, ms + 3000));
+    EXPECT_TRUE(Pump([] { return !Manager::FindWindowW("LumoClient", keltrane::ui::kMessageBoxTitle); }));
+    Headless::PumpFor(100);
+    return notice;
   }
 
   int CountTasks(int code) const { return static_cast<int>(std::count(m_tasks.begin(), m_tasks.end(), code)); }

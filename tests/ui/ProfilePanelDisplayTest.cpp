@@ -79,27 +79,6 @@ TEST(ProfileLabels, TheAddedNameTakesTheFirstFreeNumber) {
   EXPECT_EQ(kui::NextProfileName(all, "Profile"), "Profile 1000") << "the search ends at 1000";
 }
 
-// Acts on the window titled `title` once it is open (from inside whatever modal loop is running), or with null when
-// it has not opened within `ms` milliseconds.
-void OnWindow(const char* title, std::function<void(HWND)> act, int ms = 3000) {
-  struct Wait {
-    const char* title;
-    std::function<void(HWND)> act;
-    int ticksLeft;
-  };
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, 100,
-      [](gpointer data) -> gboolean {
-        auto* wait = static_cast<Wait*>(data);
-        HWND hwnd = Manager::FindWindowW("LumoClient", wait->title);
-        if (!hwnd && --wait->ticksLeft > 0) return G_SOURCE_CONTINUE;
-        if (hwnd) Headless::PumpFor(150);  // let it finish showing
-        wait->act(hwnd);
-        return G_SOURCE_REMOVE;
-      },
-      new Wait{title, std::move(act), ms / 100}, [](gpointer data) { delete static_cast<Wait*>(data); });
-}
-
 // Answers the desktop's file dialog once it is open: `answer` sees it (null when none opened within three seconds)
 // and returns the response to give it.
 void OnFileDialog(std::function<int(GtkFileChooser*)> answer) {
@@ -143,19 +122,9 @@ void OnFileDialog(std::function<int(GtkFileChooser*)> answer) {
       new Wait{std::move(answer)}, [](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
-std::string TitleOf(HWND hwnd, UINT id) {
-  auto* dialog = hwnd ? dynamic_cast<MDialog*>(GetWindowObject(hwnd)) : nullptr;
-  auto* control = dialog ? dynamic_cast<MControlFont*>(dialog->GetControl(id)) : nullptr;
-  return control ? std::string(control->GetTitle()) : std::string("<no control>");
-}
-
-// What a message box said; it is answered with button 33 (confirm) or 34 (cancel).
-struct Notice {
-  bool done = false;
-  bool shown = false;
-  std::string title;
-  std::string body;
-};
+using ui_test::Notice;
+using ui_test::OnWindow;
+using ui_test::TitleOf;
 
 class ProfilePanelDisplay : public ui_test::MainWindowFixture {
  protected:
@@ -215,28 +184,6 @@ class ProfilePanelDisplay : public ui_test::MainWindowFixture {
     XTestFakeKeyEvent(m_x, code, False, CurrentTime);
     XFlush(m_x);
     Headless::PumpFor(60);
-  }
-
-  // Clicks `p`; a message box that opens within `ms` is read and answered with `button` (33 confirm, 34 cancel).
-  Notice ClickAnswering(CPoint p, UINT button = 33, int ms = 1500) {
-    Notice notice;
-    OnWindow(
-        kui::kMessageBoxTitle,
-        [&notice, button](HWND box) {
-          notice.shown = box != nullptr;
-          if (box) {
-            notice.title = TitleOf(box, 31);
-            notice.body = TitleOf(box, 32);
-            ui_test::ClickControl(kui::kMessageBoxTitle, button);
-          }
-          notice.done = true;
-        },
-        ms);
-    Click(p);
-    EXPECT_TRUE(Pump([&] { return notice.done; }, ms + 3000));
-    EXPECT_TRUE(Pump([] { return !Manager::FindWindowW("LumoClient", kui::kMessageBoxTitle); }));
-    Headless::PumpFor(100);
-    return notice;
   }
 
   // Renames the selected row through the rename button: the editor's text becomes `typed` (typed with XTest when
