@@ -230,7 +230,8 @@ void SettingsPage::OnFirmwareUpdate() {
 }
 
 void SettingsPage::SetUpgradeStatus(bool firmware, int status) {
-  if (auto* button = dynamic_cast<UpgradeButton*>(Control(firmware ? kIdFirmwareUpdateButton : kIdSoftwareUpdateButton)))
+  if (auto* button =
+          dynamic_cast<UpgradeButton*>(Control(firmware ? kIdFirmwareUpdateButton : kIdSoftwareUpdateButton)))
     button->SetUpgradeStatus(status);
 }
 

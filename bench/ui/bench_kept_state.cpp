@@ -82,10 +82,11 @@ int main(int argc, char** argv) {
       latencies.push_back(std::chrono::duration<double, std::milli>(reports.back().time - notice).count());
     }
     if (!latencies.empty())
-      std::printf("re-plug: hot-plug notice to the last lighting report over %zu runs: median %.1f ms, p90 %.1f ms, "
-                  "worst %.1f ms (goal: at most 1000 ms)\n",
-                  latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.9),
-                  *std::max_element(latencies.begin(), latencies.end()));
+      std::printf(
+          "re-plug: hot-plug notice to the last lighting report over %zu runs: median %.1f ms, p90 %.1f ms, "
+          "worst %.1f ms (goal: at most 1000 ms)\n",
+          latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.9),
+          *std::max_element(latencies.begin(), latencies.end()));
     window.DestroyWindow();
   }
   std::filesystem::remove_all(started->root);

@@ -38,8 +38,7 @@ class KeptStateDisplay : public ui_test::MainWindowFixture {
   static void SetUpTestSuite() {
     MainWindowFixture::SetUpTestSuite();
     // The session bus the test services start stands in for the system bus.
-    if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-      ::setenv("DBUS_SYSTEM_BUS_ADDRESS", session, 1);
+    if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS")) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", session, 1);
   }
 
   kui::LightPage* Page() { return dynamic_cast<kui::LightPage*>(m_window->PageAt(kLightTab)); }
@@ -84,8 +83,7 @@ TEST_F(KeptStateDisplay, PluggedInAgainTheKeyboardGetsItsLightingBack) {
   OpenLit();
   const int losses = Keyboard().State().powerLosses;
   s_sim->bus->Unplug(s_sim->keyboard);
-  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete,
-                           kInterfaceName);
+  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, kInterfaceName);
   ASSERT_TRUE(Pump([&] { return !m_window->Connected(); }));
   s_sim->bus->Plug(s_sim->keyboard);
   ASSERT_EQ(Keyboard().State().powerLosses, losses + 1);
@@ -99,10 +97,9 @@ TEST_F(KeptStateDisplay, AfterAResumeTheKeyboardGetsItsLightingBack) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
   ASSERT_NE(bus, nullptr);
   // The test plays the login manager.
-  GVariant* owned =
-      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 0u), nullptr,
-                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* owned = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", "org.freedesktop.login1", 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   ASSERT_NE(owned, nullptr);
   g_variant_unref(owned);
   OpenLit();
@@ -119,10 +116,9 @@ TEST_F(KeptStateDisplay, AfterAResumeTheKeyboardGetsItsLightingBack) {
   emit(false);
   ExpectRestored("the resume");
 
-  GVariant* released =
-      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "ReleaseName", g_variant_new("(s)", "org.freedesktop.login1"), nullptr,
-                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* released = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", "org.freedesktop.login1"), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (released) g_variant_unref(released);
   g_object_unref(bus);
 }
