@@ -24,6 +24,8 @@ PACKAGES=(
   python3 python3-cairo
   # services and tools the tests start
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils imagemagick
+  # a window manager for the tests that follow the focused window (on a display of their own)
+  openbox
   # real-kernel tests: a throw-away qemu guest booting Debian's kernel (scripts/vm-test.sh)
   qemu-system-x86 linux-image-amd64 busybox-static xz-utils kmod
   # realtime priority for the loaded benchmarks: a system bus, RealtimeKit and

@@ -32,6 +32,7 @@ constexpr const char* kInsertConfig = "INSERT INTO t_configdata(profile, key, va
 constexpr const char* kInsertProfile = "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);";
 constexpr const char* kDeleteProfile = "DELETE FROM t_profile_data WHERE profile = ?";
 constexpr const char* kRenameProfile = "UPDATE t_profile_data SET name = ? WHERE profile = ?";
+constexpr const char* kSetProfileApp = "UPDATE t_profile_data SET app = ? WHERE profile = ?";
 constexpr const char* kSelectProfileName = "SELECT name FROM t_profile_data WHERE profile = ?";
 constexpr const char* kSelectProfiles = "SELECT * FROM t_profile_data";
 constexpr const char* kClearProfileStatus = "UPDATE t_profile_data SET status = ?";
@@ -472,6 +473,11 @@ bool ProfileStore::DeleteProfile(int profileId) {
 bool ProfileStore::RenameProfile(int profileId, const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return WriteOk(*this, kRenameProfile, name, profileId);
+}
+
+bool ProfileStore::SetProfileApp(int profileId, const std::string& app) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return WriteOk(*this, kSetProfileApp, app, profileId);
 }
 
 bool ProfileStore::GetProfileName(int profileId, std::string& name) {

@@ -119,6 +119,8 @@ class ProfileStore : private SQLiteDB {
   // Deletes the profile's row only; its key mappings stay -> ok.
   bool DeleteProfile(int profileId);
   bool RenameProfile(int profileId, const std::string& name);  // -> ok
+  // The application whose focused windows make the profile current (empty: none) -> ok.
+  bool SetProfileApp(int profileId, const std::string& app);
   // `name` is emptied first, then filled when the profile exists -> found.
   bool GetProfileName(int profileId, std::string& name);
   // All profiles in table order -> count.

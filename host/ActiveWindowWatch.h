@@ -1,0 +1,50 @@
+// The application of the focused top-level window on X11, from the window manager's _NET_ACTIVE_WINDOW.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/AppProfiles.h"
+
+struct _XDisplay;  // Xlib's Display
+
+namespace keltrane::host {
+
+// Owns its own display connection (the toolkit's is untouched); the window watches ConnectionFd() in its main loop
+// and calls ReadPending when it becomes readable. Used by one thread.
+class ActiveWindowWatch {
+ public:
+  ActiveWindowWatch() = default;
+  ~ActiveWindowWatch();
+  ActiveWindowWatch(const ActiveWindowWatch&) = delete;
+  ActiveWindowWatch& operator=(const ActiveWindowWatch&) = delete;
+
+  // Opens display `displayName` (null: $DISPLAY) and listens for changes of the root window's active-window
+  // property. False when there is no X display.
+  bool Start(const char* displayName = nullptr);
+  void Stop();
+  bool IsStarted() const { return m_display != nullptr; }
+  // The connection's file descriptor; -1 when not started.
+  int ConnectionFd() const;
+
+  // Reads every event already received without blocking. True, with `focused` set, when the active window is now
+  // another one than at the last call (a window that vanished meanwhile reads as an empty application).
+  bool ReadPending(FocusedApp* focused);
+  // The application of the active window now (empty fields when none is active or the window manager says nothing).
+  FocusedApp Active();
+  // The applications of the window manager's client list, each class once, in the list's order.
+  std::vector<FocusedApp> RunningApplications();
+
+ private:
+  unsigned long ActiveWindow();
+  FocusedApp AppOf(unsigned long window);
+
+  ::_XDisplay* m_display = nullptr;
+  unsigned long m_root = 0;
+  unsigned long m_activeAtom = 0;
+  unsigned long m_clientListAtom = 0;
+  unsigned long m_pidAtom = 0;
+  unsigned long m_lastActive = 0;
+};
+
+}  // namespace keltrane::host
