@@ -20,8 +20,8 @@ TEST(AppProfiles, AnAppNamesAWindowByClassInstanceOrExecutable) {
     bool matches;
   };
   const Case cases[] = {
-      {"Quake", true},       {"quake", true},  {"QUAKE-LAUNCHER", true}, {"quake.x86_64", true},
-      {"", false},           {"Qua", false},   {"quake ", false},        {"firefox", false},
+      {"Quake", true}, {"quake", true}, {"QUAKE-LAUNCHER", true}, {"quake.x86_64", true},
+      {"", false},     {"Qua", false},  {"quake ", false},        {"firefox", false},
   };
   for (const Case& c : cases) EXPECT_EQ(AppMatches(c.app, game), c.matches) << "'" << c.app << "'";
   EXPECT_FALSE(AppMatches("", FocusedApp{})) << "an empty app never matches an unnamed window";
