@@ -168,7 +168,9 @@ inline constexpr int kFnKeyFixed = 365;  // Fn key chosen (title 366)
 inline constexpr int kFnKeyTitle = 366;
 inline constexpr int kRemapSlotsFull = 367;  // 10 remapped keys (title 368)
 inline constexpr int kRemapSlotsFullTitle = 368;
-inline constexpr int kMappingNotSaved = 369;  // a key's new function could not be written to the store
+inline constexpr int kMappingNotSaved = 369;     // a key's new function could not be written to the store
+inline constexpr int kProfileApplication = 375;  // profile menu: the application that makes it current
+inline constexpr int kNoApplication = 376;       // application menu: none
 // System shortcut names of kind 7: value v (1 to 15) is kShortcutBase + v.
 inline constexpr int kShortcutBase = 700;
 inline constexpr int kShortcutFirst = 701;

@@ -2,8 +2,6 @@
 // list, the key context menu and the key-function dialog, and writing each choice to the store.
 #include "ui/CustomKeyPage.h"
 
-#include <gdk/gdk.h>
-
 #include "app/AppState.h"
 #include "app/Language.h"
 #include "formats/KeyboardLayout.h"
@@ -14,6 +12,7 @@
 #include "ui/CustomKeyDlg.h"
 #include "ui/KeyMappingLabels.h"
 #include "ui/MessageBox.h"
+#include "ui/PopupMenu.h"
 
 namespace keltrane::ui {
 
@@ -23,8 +22,6 @@ namespace {
 
 // The legacy key value of the Fn key.
 constexpr int kFnKeyValue = 255;
-constexpr int kMenuItemHeight = 30;
-constexpr int kMenuWidth = 200;
 constexpr int kListHeight = 270;
 constexpr int kListLeft = 340;
 
@@ -277,17 +274,7 @@ bool CustomKeyPage::StoreMapping(const KeyMapping& mapping, int titleKey) {
 }
 
 CPoint CustomKeyPage::MenuPoint(int keyValue) {
-  // The pointer, where the desktop tells it.
-  if (GdkDisplay* display = gdk_display_get_default()) {
-    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
-      if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
-        int x = 0, y = 0;
-        gdk_device_get_position(pointer, nullptr, &x, &y);
-        return CPoint(x, y);
-      }
-    }
-  }
-  // Otherwise the centre of the key.
+  // The pointer, where the desktop tells it; otherwise the centre of the key.
   CPoint p(0, 0);
   if (m_view) {
     const CRect view = m_view->GetRect();
@@ -301,23 +288,13 @@ CPoint CustomKeyPage::MenuPoint(int keyValue) {
     }
   }
   m_context.Window().ClientToScreen(&p);
-  return p;
+  return PointerPosition(p);
 }
 
 void CustomKeyPage::OpenKeyMenu(int keyValue) {
-  auto* menu = new MenuWnd();  // deletes itself once its window is gone
-  const HWND owner = m_context.Window().GetSafeHwnd();
-  if (!menu->Create(owner, MenuPoint(keyValue), KM_KEY_MENU, "", 6, kMenuWidth, BACK_MODE_NORMAL)) {
-    delete menu;
-    return;
-  }
-  menu->SetItemHeight(kMenuItemHeight);
-  menu->SetTextIndent(20);
-  menu->GetPaintManager().SetBackColor(RGB(0x2B, 0x2B, 0x2B), RGB(0x4A, 0x4A, 0x4A));
-  menu->SetHoverColor(Color(0xFFC95100));
-  for (const MenuEntry& entry : kKeyMenu)
-    menu->AddMenu(LanguageText(entry.textKey).c_str(), static_cast<UINT>(entry.id));
-  menu->ShowModal(SW_SHOW);
+  std::vector<PopupMenuItem> items;
+  for (const MenuEntry& entry : kKeyMenu) items.push_back({entry.id, LanguageText(entry.textKey)});
+  OpenPopupMenu(m_context.Window().GetSafeHwnd(), MenuPoint(keyValue), KM_KEY_MENU, items);
 }
 
 void CustomKeyPage::OnKeyMenu(int itemId) {

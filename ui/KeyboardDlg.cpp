@@ -32,6 +32,9 @@
 #include "ui/SettingsPage.h"
 #include "ui/TrayIcon.h"
 
+// Xlib last (through GDK's X11 header): its macros would break the headers above.
+#include <gdk/gdkx.h>
+
 namespace keltrane::ui {
 
 using namespace LumoUI;
@@ -165,6 +168,9 @@ void KeyboardDlg::StopServices() {
   m_worker.Stop();
   m_worker.Join();
   if (m_sleep) m_sleep->Stop();
+  if (m_focusSource) g_source_remove(m_focusSource);
+  m_focusSource = 0;
+  m_focusWatch.Stop();
   if (m_monitor) m_monitor->Stop();
   {
     std::lock_guard lock(m_filterLock);
@@ -351,6 +357,7 @@ int KeyboardDlg::OnInitDialog() {
     });
     m_sleep->Start();
   }
+  StartFocusWatch();
   SetMTimer(10);
   m_worker.Start();
   PushTask(task::kSoftwareCheck);
@@ -826,6 +833,52 @@ bool KeyboardDlg::ResetModelDatabase() {
   LoadLayout(m_deviceType.load());
   ConfigureFilter();
   return created && m_store.IsDatabaseOpen();
+}
+
+void KeyboardDlg::SwitchToProfile(int profileId) {
+  if (profileId <= 0 || profileId == m_currentProfile.load()) return;
+  // A profile deleted since it was named has nothing to switch to.
+  std::string name;
+  if (!m_store.GetProfileName(profileId, name)) return;
+  // As a click in the profiles list does: the profile becomes the one the list, the key page and the next start
+  // show.
+  m_store.SetActiveProfile(profileId);
+  m_currentProfile = profileId;
+  ConfigureFilter();
+  if (Page* keys = PageAt(1)) keys->Reload();
+}
+
+void KeyboardDlg::StartFocusWatch() {
+  // The active window is the window manager's word on X11; other desktops keep profiles as the user sets them.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!m_options.followApplications || !display || !GDK_IS_X11_DISPLAY(display)) return;
+  if (!m_focusWatch.Start(gdk_display_get_name(display))) return;
+  m_focusSource = g_unix_fd_add(
+      m_focusWatch.ConnectionFd(), G_IO_IN,
+      [](int, GIOCondition, gpointer data) -> gboolean {
+        static_cast<KeyboardDlg*>(data)->OnFocusChange();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
+void KeyboardDlg::OnFocusChange() {
+  host::FocusedApp focused;
+  if (!m_focusWatch.ReadPending(&focused) || m_exiting) return;
+  std::vector<ProfileRecord> records;
+  m_store.ListProfiles(records);
+  std::vector<host::AppProfile> profiles;
+  for (const ProfileRecord& record : records) profiles.push_back({record.profileId, record.app});
+  if (const int next = m_appSwitcher.OnFocus(focused, profiles, m_currentProfile.load())) SwitchToProfile(next);
+}
+
+std::vector<std::string> KeyboardDlg::RunningApplications() {
+  std::vector<std::string> names;
+  // This program's own windows are left out: a profile for them would switch whenever the user edits profiles.
+  const char* own = gdk_get_program_class();
+  for (const host::FocusedApp& app : m_focusWatch.RunningApplications())
+    if (!own || app.wmClass != own) names.push_back(app.wmClass);
+  return names;
 }
 
 void KeyboardDlg::SetLightMode(int mode, int flags) {

@@ -22,6 +22,8 @@
 #include "device/WorkerHost.h"
 #include "formats/KeyboardLayout.h"
 #include "formats/LayoutTarget.h"
+#include "host/ActiveWindowWatch.h"
+#include "host/AppProfiles.h"
 #include "host/DeviceMonitor.h"
 #include "host/HidUsbFilter.h"
 #include "host/KeyActions.h"
@@ -79,8 +81,9 @@ struct KeyboardDlgOptions {
   bool useDeviceMonitor = true;  // udev hot-plug notices
   bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
-  bool useSleepMonitor = true;  // write the stored lighting again after the computer resumes
-  std::string audioServer;      // PulseAudio server of the live lighting; empty: the default
+  bool useSleepMonitor = true;     // write the stored lighting again after the computer resumes
+  bool followApplications = true;  // profiles that name an application follow the focused window (X11)
+  std::string audioServer;         // PulseAudio server of the live lighting; empty: the default
   // Called on the window thread with every task code pushed (tests watch the queue through it).
   std::function<void(int code)> onTaskPushed;
 };
@@ -254,6 +257,11 @@ class KeyboardDlg : public LumoUI::MDialog,
   void ReloadWindowTexts() override { ReloadTexts(); }
   void SelectFirstCustomSlot() override;
   bool ResetModelDatabase() override;
+  bool FollowsApplications() override { return m_focusWatch.IsStarted(); }
+  std::vector<std::string> RunningApplications() override;
+  // Makes `profileId` current as a click in the profiles list does (stored as the active profile, the key page and
+  // the host remapping table follow). Nothing for a profile that does not exist.
+  void SwitchToProfile(int profileId);
   // The page object of tab index 1 to 4; null when that page is not built.
   Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 
@@ -282,6 +290,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   void OpenVirtualDevice();
   void StartLiveLighting();
   void RestoreLighting();
+  void StartFocusWatch();
+  void OnFocusChange();
   void SetProgramIcon();
   std::vector<ControlSpec> FrameRows(int w, int h) const;
 
@@ -301,6 +311,9 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<host::SoftwareKeyActions> m_keyActions;
   std::unique_ptr<host::DeviceMonitor> m_monitor;
   std::unique_ptr<host::SleepMonitor> m_sleep;
+  host::ActiveWindowWatch m_focusWatch;
+  host::AppProfileSwitcher m_appSwitcher;
+  unsigned m_focusSource = 0;
   std::unique_ptr<lighting::LiveLighting> m_live;
   std::unique_ptr<ActionRunner> m_actionRunner;
   std::unique_ptr<TrayIcon> m_tray;

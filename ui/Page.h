@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formats/LayoutTarget.h"
 #include "host/KeyCaptureHook.h"
@@ -85,6 +87,10 @@ class PageContext {
   // reload), reloads the model's layout and hands the emptied key table to the key filter. False when the fresh
   // database could not be opened (the pages then show empty lists).
   virtual bool ResetModelDatabase() = 0;
+  // Whether the window learns which application has the focus (an X11 desktop with a window manager that says).
+  virtual bool FollowsApplications() = 0;
+  // The applications of the desktop's windows (their WM_CLASS), each once; empty when FollowsApplications is false.
+  virtual std::vector<std::string> RunningApplications() = 0;
 };
 
 // One page. The main window creates it with the window, hands it the notifications and messages it does not

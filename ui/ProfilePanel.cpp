@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/AppState.h"
@@ -15,6 +16,7 @@
 #include "store/ProfileStore.h"
 #include "ui/MessageBox.h"
 #include "ui/NameFilter.h"
+#include "ui/PopupMenu.h"
 
 namespace keltrane::ui {
 
@@ -198,6 +200,7 @@ bool ProfilePanel::OnNotify(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
   if (id < kIdProfileBar || id > kIdProfileList) return false;
   if (id == kIdProfileList) {
     if (code == NOTIFY_CLICK) SelectRow(static_cast<int>(wParam));
+    if (code == NOTIFY_RBUTTONUP && static_cast<int>(wParam) >= 0) OpenRowMenu(static_cast<int>(wParam));
     if (code == NOTIFY_EDITEND) FinishRename(static_cast<int>(lParam));
     return true;
   }
@@ -227,8 +230,19 @@ bool ProfilePanel::OnNotify(UINT id, UINT code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool ProfilePanel::OnWindowMessage(UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+  if (msg == KM_PROFILE_APP_MENU) {
+    const int item = static_cast<int>(lParam);
+    if (item == kAppMenuNone) SetSelectedApplication({});
+    const std::size_t index = static_cast<std::size_t>(item - kAppMenuFirst);
+    if (item >= kAppMenuFirst && index < m_applications.size()) SetSelectedApplication(m_applications[index]);
+    if (result) *result = 0;
+    return true;
+  }
   if (msg != KM_PROFILE_MENU) return false;
   switch (static_cast<int>(lParam)) {
+    case kProfileMenuApplication:
+      OpenApplicationMenu();
+      break;
     case kProfileMenuDelete:
       DeleteSelected();
       break;
@@ -421,6 +435,44 @@ void ProfilePanel::Export() {
   }
   if (!m_chooser) return;
   ExportTo(m_chooser(ProfileFileDialog::kExport, std::string(m_list->GetItemText(row)) + ".xml"));
+}
+
+void ProfilePanel::OpenRowMenu(int row) {
+  if (!m_list || row < 0 || row >= m_list->GetItemCount()) return;
+  if (ProfileAt(row) != m_context.CurrentProfile()) SelectRow(row);
+  std::vector<PopupMenuItem> items = {
+      {kProfileMenuRename, LanguageText(lang::kTipProfileRename)},
+      {kProfileMenuDelete, LanguageText(lang::kTipProfileDelete)},
+      {kProfileMenuImport, LanguageText(lang::kImport)},
+      {kProfileMenuExport, LanguageText(lang::kExport)},
+      {kProfileMenuApplication, LanguageText(lang::kProfileApplication), m_context.FollowsApplications()},
+  };
+  OpenPopupMenu(m_context.Window().GetSafeHwnd(), PointerPosition(CPoint(kPanelRight, kBarBottom)), KM_PROFILE_MENU,
+                items);
+}
+
+void ProfilePanel::OpenApplicationMenu() {
+  const int profile = m_context.CurrentProfile();
+  std::string stored;
+  std::vector<ProfileRecord> profiles;
+  m_context.Store().ListProfiles(profiles);
+  for (const ProfileRecord& p : profiles)
+    if (p.profileId == profile) stored = p.app;
+  m_applications = m_context.RunningApplications();
+  // The stored application stays on offer while it is not running.
+  if (!stored.empty() && std::find(m_applications.begin(), m_applications.end(), stored) == m_applications.end())
+    m_applications.insert(m_applications.begin(), stored);
+  std::vector<PopupMenuItem> items = {{kAppMenuNone, LanguageText(lang::kNoApplication), true, stored.empty()}};
+  for (std::size_t i = 0; i < m_applications.size(); ++i)
+    items.push_back({kAppMenuFirst + static_cast<int>(i), m_applications[i], true, m_applications[i] == stored});
+  OpenPopupMenu(m_context.Window().GetSafeHwnd(), PointerPosition(CPoint(kPanelRight, kBarBottom)), KM_PROFILE_APP_MENU,
+                items);
+}
+
+void ProfilePanel::SetSelectedApplication(const std::string& app) {
+  const int profile = m_context.CurrentProfile();
+  if (profile <= 0) return;
+  if (!m_context.Store().SetProfileApp(profile, app)) Notify(lang::kProfileNotSaved, lang::kProfileWord);
 }
 
 }  // namespace keltrane::ui

@@ -29,6 +29,11 @@ inline constexpr int kProfileMenuDelete = 605;
 inline constexpr int kProfileMenuRename = 606;
 inline constexpr int kProfileMenuImport = 607;
 inline constexpr int kProfileMenuExport = 608;
+inline constexpr int kProfileMenuApplication = 609;  // opens the menu of running applications
+// The application menu's message (lParam: kAppMenuNone, or kAppMenuFirst + the index of a running application).
+inline constexpr LumoUI::UINT KM_PROFILE_APP_MENU = 0x0723;
+inline constexpr int kAppMenuNone = 700;
+inline constexpr int kAppMenuFirst = 701;
 
 // The add button creates profiles only while the list has fewer rows than this.
 inline constexpr int kMaxProfiles = 200;
@@ -93,6 +98,13 @@ class ProfilePanel {
   // The buttons: ask for a file, then ImportFrom / ExportTo (nothing when the chooser answers empty).
   void Import();
   void Export();
+  // The context menu of row `row` (right click): the row becomes current, then rename, delete, import, export and
+  // the application whose focused windows make the profile current.
+  void OpenRowMenu(int row);
+  // The menu of the running applications for the selected profile ("no application" first, the stored one checked).
+  void OpenApplicationMenu();
+  // Stores `app` (empty: none) as the selected profile's application; a refused write says so.
+  void SetSelectedApplication(const std::string& app);
 
   // Replaces the desktop's file dialog (tests).
   void SetFileChooser(ProfileFileChooser chooser) { m_chooser = std::move(chooser); }
@@ -112,6 +124,7 @@ class ProfilePanel {
   std::vector<LumoUI::MControl*> m_made;
   LumoUI::DListBox* m_list = nullptr;
   ProfileFileChooser m_chooser;
+  std::vector<std::string> m_applications;  // what the open application menu offers, in item order
 };
 
 }  // namespace keltrane::ui

@@ -72,6 +72,8 @@ class BenchContext : public ui::PageContext {
   void ReloadWindowTexts() override {}
   void SelectFirstCustomSlot() override {}
   bool ResetModelDatabase() override { return false; }
+  bool FollowsApplications() override { return false; }
+  std::vector<std::string> RunningApplications() override { return {}; }
 
  private:
   MDialog& m_window;

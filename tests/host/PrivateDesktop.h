@@ -34,7 +34,7 @@ class PrivateDesktop {
     if (::pipe(fds) != 0) return Fail(why, "no pipe");
     const std::string fd = std::to_string(fds[1]);
     m_server = Spawn(
-        {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "+extension", "XTEST"}, nullptr);
+        {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "+extension", "XTEST"}, nullptr);
     ::close(fds[1]);
     std::string number;
     char c;

@@ -340,7 +340,7 @@ TEST_F(ProfilePanelDisplay, RenameStoresATypedNameAndRefusesFilteredEmptyAndUnst
   EXPECT_EQ(stored, "work");
 
   // The profile action message: an unknown item does nothing, the rename item opens the editor.
-  m_window->SendMessageW(kui::KM_PROFILE_MENU, 0, kui::kProfileMenuExport + 1);
+  m_window->SendMessageW(kui::KM_PROFILE_MENU, 0, kui::kProfileMenuDelete - 1);
   EXPECT_EQ(List()->GetEditIndex(), -1);
   m_window->SendMessageW(kui::KM_PROFILE_MENU, 0, kui::kProfileMenuRename);
   EXPECT_EQ(List()->GetEditIndex(), 1);

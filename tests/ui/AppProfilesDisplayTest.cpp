@@ -1,0 +1,185 @@
+// Profiles that follow the focused application, on a desktop of the test's own (Xvfb with a window manager): the
+// main window runs on the simulated keyboard, two test windows of different applications take the focus through
+// XTest clicks, and the current profile, the host remapping table and the profiles list follow. The application
+// is chosen from the profile's context menu.
+#include <gtest/gtest.h>
+#include <lumoui/Headless.h>
+#include <lumoui/LumoUI.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Language.h"
+#include "model/LanguageKeys.h"
+#include "model/Records.h"
+#include "store/ProfileStore.h"
+#include "ui/CustomKeyPage.h"
+#include "ui/KeyboardDlg.h"
+#include "ui/ProfilePanel.h"
+
+// Xlib last (in the fixture and the private desktop): its macros would break the headers above.
+#include "MainWindowFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "../host/PrivateDesktop.h"
+
+using namespace LumoUI;
+namespace kui = keltrane::ui;
+
+namespace {
+
+constexpr int kKeyA = 0x04;
+constexpr const char* kAlpha = "keltrane-test-alpha";
+constexpr const char* kBeta = "keltrane-test-beta";
+
+class AppProfilesDisplay : public ui_test::MainWindowFixture {
+ protected:
+  static void SetUpTestSuite() {
+    s_desktop = new test_desktop::PrivateDesktop();
+    if (!s_desktop->Start(&s_why)) return;
+    ::setenv("DISPLAY", s_desktop->DisplayName().c_str(), 1);
+    MainWindowFixture::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() {
+    MainWindowFixture::TearDownTestSuite();
+    delete s_desktop;
+    s_desktop = nullptr;
+  }
+  void SetUp() override {
+    if (!s_why.empty()) GTEST_SKIP() << s_why;
+    MainWindowFixture::SetUp();
+  }
+  void TearDown() override {
+    for (Window w : m_windows) XDestroyWindow(m_x, w);
+    if (m_x) XSync(m_x, False);
+    MainWindowFixture::TearDown();
+  }
+
+  keltrane::ProfileStore& Store() { return m_window->Store(); }
+  kui::ProfilePanel& Panel() { return dynamic_cast<kui::CustomKeyPage*>(m_window->PageAt(1))->Profiles(); }
+  std::vector<keltrane::ProfileRecord> Profiles() {
+    std::vector<keltrane::ProfileRecord> profiles;
+    Store().ListProfiles(profiles);
+    return profiles;
+  }
+  std::string AppOf(int profileId) {
+    for (const auto& p : Profiles())
+      if (p.profileId == profileId) return p.app;
+    return "<no profile>";
+  }
+
+  // A mapped top-level window of application `cls` at (0, `y`) on the screen: left of the centred main window, which
+  // it must not cover.
+  Window MakeWindow(const char* cls, int y) {
+    Window w = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, y, 250, 150, 0, 0, 0x3366CC);
+    XClassHint hint{const_cast<char*>(cls), const_cast<char*>(cls)};
+    XSetClassHint(m_x, w, &hint);
+    XSizeHints place{};
+    place.flags = USPosition | PPosition;
+    place.x = 0;
+    place.y = y;
+    XSetWMNormalHints(m_x, w, &place);
+    XMapWindow(m_x, w);
+    XSync(m_x, False);
+    m_windows.push_back(w);
+    return w;
+  }
+  void ClickWindow(Window w) {
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(m_x, w, DefaultRootWindow(m_x), 120, 70, &x, &y, &child);
+    Click(CPoint(x, y));
+  }
+  // Both test windows, managed by the window manager.
+  void MakeBothWindows() {
+    m_alpha = MakeWindow(kAlpha, 0);
+    m_beta = MakeWindow(kBeta, 700);
+    ASSERT_TRUE(Pump([&] { return m_window->RunningApplications().size() >= 2; })) << "the windows were not managed";
+    Headless::PumpFor(300);
+  }
+
+  static inline test_desktop::PrivateDesktop* s_desktop = nullptr;
+  static inline std::string s_why;
+  std::vector<Window> m_windows;
+  Window m_alpha = 0;
+  Window m_beta = 0;
+};
+
+TEST_F(AppProfilesDisplay, TheProfileOfTheFocusedApplicationIsCurrentAndThePreviousOneReturns) {
+  OpenConnected();
+  ASSERT_TRUE(m_window->FollowsApplications()) << "the window manager's active window is not watched";
+  const auto profiles = Profiles();
+  ASSERT_GE(profiles.size(), 2u);
+  const int before = m_window->CurrentProfile();
+  const int named = profiles[0].profileId == before ? profiles[1].profileId : profiles[0].profileId;
+  ASSERT_TRUE(Store().SetProfileApp(named, kAlpha));
+  keltrane::KeyMapping mapping;
+  mapping.profile = named;
+  mapping.keyCode = kKeyA;
+  mapping.macroType = 2;
+  mapping.macroValue = 0x05;
+  ASSERT_GT(Store().SaveKeyMapping(mapping), 0);
+  MakeBothWindows();
+
+  ClickWindow(m_alpha);
+  ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == named; }, 3000)) << "the alpha window's profile";
+  EXPECT_TRUE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table holds the named profile";
+  EXPECT_EQ(Panel().List()->GetCurData(), named) << "the profiles list shows it";
+
+  ClickWindow(m_beta);
+  ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == before; }, 3000)) << "the previous profile returns";
+  EXPECT_FALSE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr));
+  EXPECT_EQ(Panel().List()->GetCurData(), before);
+  EXPECT_EQ(Store().GetActiveProfile(), before);
+}
+
+TEST_F(AppProfilesDisplay, TheApplicationIsChosenFromTheProfileMenu) {
+  OpenConnected();
+  MakeBothWindows();
+  const int profile = m_window->CurrentProfile();
+  const int row = Panel().List()->FindItemData(profile);
+  ASSERT_GE(row, 0);
+  const int height = Panel().List()->GetItemHeight();
+  const CPoint rowPoint = ScreenOf(kui::kIdProfileList, CPoint(60, row * height + height / 2));
+
+  // Right click on the row, "Use with application", then an entry of the second menu.
+  auto choose = [&](const std::string& entry) {
+    bool first = false, second = false;
+    ui_test::OnWindow("Menu Window", [&](HWND menu) {
+      first = menu != nullptr;
+      if (!menu) return;
+      ui_test::OnWindow("Menu Window", [&](HWND apps) {
+        MDialog* dialog = ui_test::DialogOf(apps);
+        second = dialog != nullptr;
+        if (!dialog) return;
+        for (UINT id = kui::kAppMenuNone; id < kui::kAppMenuFirst + 8; ++id)
+          if (ui_test::TitleOf(apps, id) == entry) {
+            ui_test::ClickControl("Menu Window", id);
+            return;
+          }
+        PostMessageW(apps, WM_CLOSE, 0, 0);
+        ADD_FAILURE() << "no entry '" << entry << "' in the application menu";
+      });
+      ui_test::ClickControl("Menu Window", kui::kProfileMenuApplication);
+    });
+    XTestFakeMotionEvent(m_x, -1, rowPoint.x, rowPoint.y, CurrentTime);
+    XFlush(m_x);
+    Headless::PumpFor(80);  // the list sees the pointer over the row before the press
+    XTestFakeButtonEvent(m_x, 3, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 3, False, CurrentTime);
+    XFlush(m_x);
+    EXPECT_TRUE(Pump([&] { return second && !Manager::FindWindowW("LumoClient", "Menu Window"); }, 8000))
+        << "the menus did not open and close (first " << first << ")";
+    Headless::PumpFor(150);
+  };
+
+  choose(kBeta);
+  EXPECT_EQ(AppOf(profile), kBeta);
+  choose(keltrane::LanguageText(keltrane::lang::kNoApplication));
+  EXPECT_EQ(AppOf(profile), "");
+}
+
+}  // namespace
