@@ -1,6 +1,7 @@
 // The user-level operations on the keyboard.
 #include "device/KeyboardOperations.h"
 
+#include <algorithm>
 #include <set>
 
 #include "device/ProtocolB.h"
@@ -211,8 +212,10 @@ void KeyboardOperations::WriteLighting() {
 }
 
 void KeyboardOperations::WriteCustomColours() {
+  // The table of the custom slot the keyboard has selected (the light page edits one slot at a time).
+  const int slot = std::clamp(m_host.CustomLightSlot(), 0, kCustomLightSlots - 1);
   std::vector<KeyColour> colours;
-  m_data.ListKeyColours(kKeyColourGroup, colours);
+  m_data.ListKeyColours(kKeyColourGroup + slot, colours);
   ColourBufferA buffer{};
   for (const KeyColour& c : colours)
     protoA::PutTableColour(buffer, m_host.LightPosition(c.keyCode), static_cast<std::uint32_t>(c.keyRgb));

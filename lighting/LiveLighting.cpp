@@ -6,7 +6,11 @@
 namespace keltrane::lighting {
 
 LiveLighting::LiveLighting(LightPageState& page, std::function<void(int)> sendLevel, LiveLightingOptions options)
-    : m_page(page), m_sendLevel(std::move(sendLevel)), m_options(std::move(options)), m_screen(m_options.display) {}
+    : m_page(page),
+      m_sendLevel(std::move(sendLevel)),
+      m_options(std::move(options)),
+      m_screen(m_options.display),
+      m_periodMs(m_options.audioPeriodMs) {}
 
 LiveLighting::~LiveLighting() { Stop(); }
 
@@ -52,7 +56,7 @@ void LiveLighting::Refresh() {
   std::lock_guard lock(m_mutex);
   if (m_capture) return;
   AudioCapture::IProxy& observer = levelReporting ? static_cast<AudioCapture::IProxy&>(m_levels) : m_feed;
-  m_capture = std::make_unique<AudioCapture>(observer, kind, m_options.audioPeriodMs, m_options.audioServer);
+  m_capture = std::make_unique<AudioCapture>(observer, kind, m_periodMs, m_options.audioServer);
   if (m_options.scheduling) m_capture->SetScheduling(*m_options.scheduling);
   m_capture->Start();
 }
@@ -70,6 +74,25 @@ void LiveLighting::Stop() {
   m_visualizer.Stop();
   m_screen.SetEnabled(false);
   m_screen.Stop();
+}
+
+void LiveLighting::SetAudioPeriod(int periodMs) {
+  if (periodMs <= 0) return;
+  std::unique_ptr<AudioCapture> ended;
+  {
+    std::lock_guard lock(m_mutex);
+    if (periodMs == m_periodMs) return;
+    m_periodMs = periodMs;
+    ended = std::move(m_capture);
+  }
+  if (!ended) return;
+  ended.reset();  // waits for the capture thread outside the lock its observer may take
+  Refresh();      // a new capture at the new period, when music is still wanted
+}
+
+int LiveLighting::AudioPeriod() const {
+  std::lock_guard lock(m_mutex);
+  return m_periodMs;
 }
 
 std::uint32_t LiveLighting::LiveColour(int row, int column, bool screen) const {

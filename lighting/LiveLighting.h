@@ -58,6 +58,12 @@ class LiveLighting : public MusicLevelTarget {
   // Stops the capture and both threads (the next Start starts them again).
   void Stop();
 
+  // The milliseconds between two reads of the audio capture (the music level's report interval). A running
+  // capture is restarted with the new period; a period of 0 or less is ignored. Window thread.
+  void SetAudioPeriod(int periodMs);
+  // The period the next capture reads at; any thread.
+  int AudioPeriod() const;
+
   // The live colour (0x00BBGGRR) of a matrix place: from the screen grid when
   // `screen`, else from the visualizer's current image; 0 outside the matrix or
   // before Start. Any thread (the worker's live lighting frame).
@@ -93,6 +99,7 @@ class LiveLighting : public MusicLevelTarget {
   int m_rows = 0;
   int m_columns = 0;
   bool m_levelReporting = false;
+  int m_periodMs;
   std::unique_ptr<AudioCapture> m_capture;  // made and ended on the window thread only
 };
 

@@ -14,6 +14,8 @@ inline constexpr int kKeyMappingLayer = 0;
 // Per-key colours of the custom lighting mode are stored under this fixed group
 // number in `t_key_light_data.light_id` (not a `t_light_data` id).
 inline constexpr int kKeyColourGroup = 128;
+// Custom per-key colour slots: slot s keeps its colours under light id kKeyColourGroup + s.
+inline constexpr int kCustomLightSlots = 3;
 
 // The music page works on this one layer.
 inline constexpr int kMusicLayerId = 1;
@@ -104,7 +106,7 @@ struct LightSetting {
 struct KeyColour {
   int keyLightId = 0;
   int profile = 0;  // always kGlobalProfile
-  int lightId = 0;  // always kKeyColourGroup
+  int lightId = 0;  // kKeyColourGroup + custom slot (0–2)
   int keyCode = 0;
   int keyRgb = 0;  // packed colour
 };

@@ -695,9 +695,9 @@ int ProfileStore::SaveKeyColours(std::vector<KeyColour>& colours) {
   return count;
 }
 
-bool ProfileStore::ClearKeyColours() {
+bool ProfileStore::ClearKeyColours(int lightId) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  return WriteOk(*this, kDeleteKeyColours, kKeyColourGroup);
+  return WriteOk(*this, kDeleteKeyColours, lightId);
 }
 
 int ProfileStore::ListKeyColours(int lightId, std::vector<KeyColour>& colours) {

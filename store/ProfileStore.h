@@ -183,7 +183,7 @@ class ProfileStore : private SQLiteDB {
   int CountPlayableSteps(int macroId);
 
   // ---- Lighting (t_light_data, t_key_light_data) ------------------------
-  // The program passes kGlobalProfile and kKeyColourGroup.
+  // The program passes kGlobalProfile, and kKeyColourGroup + a custom slot for key colours.
 
   int CountLightSettings(int profile);  // -> value
   // Inserts all fields but the light id -> id.
@@ -201,8 +201,8 @@ class ProfileStore : private SQLiteDB {
   // Inserts every colour (all fields but the id) in one transaction; failing
   // rows are skipped. The list is consumed. Returns the number handed in.
   int SaveKeyColours(std::vector<KeyColour>& colours);
-  // Deletes the colours of group kKeyColourGroup -> ok.
-  bool ClearKeyColours();
+  // Deletes the colours of group `lightId` (kKeyColourGroup + custom slot) -> ok.
+  bool ClearKeyColours(int lightId = kKeyColourGroup);
   int ListKeyColours(int lightId, std::vector<KeyColour>& colours);  // -> count
 
   // ---- Music layers (t_musiclayer_data), profile 1, layer 1 -------------

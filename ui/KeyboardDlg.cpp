@@ -135,11 +135,7 @@ class KeyboardDlg::ActionRunner : public host::KeyActionRunner {
     if (!m_clipboard) m_clipboard = host::MakeGtkClipboardText();
     host::PasteTextThroughClipboard(text, *m_clipboard, m_owner.m_vhidev, host::PauseRunningMainLoop);
   }
-  void SwitchProfile(int profileId) override {
-    if (profileId <= 0 || profileId == m_owner.m_currentProfile.load()) return;
-    m_owner.m_currentProfile = profileId;
-    m_owner.ConfigureFilter();
-  }
+  void SwitchProfile(int profileId) override { m_owner.SwitchToProfile(profileId); }
 
  private:
   KeyboardDlg& m_owner;

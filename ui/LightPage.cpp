@@ -43,7 +43,9 @@ constexpr UINT kIdAreaLast = 195;
 constexpr UINT kIdMusicEffectLabel = 126;
 constexpr UINT kIdMusicLastA = 133;
 constexpr UINT kIdMusicStyleLabel = 134;
-constexpr UINT kIdMusicLastB = 137;
+constexpr UINT kIdMusicIntervalLabel = 138;
+constexpr UINT kIdMusicColourLabel = 140;
+constexpr UINT kIdMusicLastB = 147;
 constexpr int kAmplitudeStep = 5;      // music amplitude = slider position × 5
 constexpr double kGainDivisor = 50.0;  // level gain = slider position / 50
 constexpr UINT kFirstSettingId = 74;
@@ -53,7 +55,10 @@ constexpr int kButtonStep = 35;
 constexpr int kMaxComponent = 255;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr int kOwedPollMs = 5;
-constexpr int kLiveRepaintMs = 50;
+// The preview's live redraws keep the display's pace, 60 a second: a short timer looks for the next one due, since
+// a 16 ms timer would wait its 16 ms after each redraw's own work.
+constexpr int kLiveTickMs = 4;
+constexpr gint64 kLiveFrameUs = 1000000 / 60;
 
 const Color kWhite(0xFFFFFFFF);
 
@@ -68,6 +73,8 @@ constexpr EffectItem kBackgroundEffects[] = {{117, 0}, {111, 1}, {112, 2},  {113
                                              {115, 5}, {106, 9}, {107, 13}, {108, 14}, {109, 17}, {110, 19}};
 // Level reporting styles: language text, music-mode number.
 constexpr EffectItem kLevelStyles[] = {{120, 1}, {121, 2}};
+// Level reporting intervals in milliseconds; a music mode's row keeps its choice in `reserved` (0: the first).
+constexpr int kLevelIntervals[] = {33, 66, 99};
 
 template <std::size_t N>
 ControlSpec ComboRow(UINT id, CRect rect, const EffectItem (&items)[N]) {
@@ -435,6 +442,26 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   rows.push_back(ComboRow(kIdMusicStyleCombo, CRect(x2, h - 240, x2 + 220, h - 208), kLevelStyles));
   rows.push_back(Text(kIdMusicStyleLabel + 2, CRect(x2, h - 190, x2 + 250, h - 165), lang::kVisualizerGain));
   rows.push_back(SliderRow(kIdMusicGainSlider, CRect(x2, h - 165, x2 + 255, h - 129), 200, 100));
+  rows.push_back(Text(kIdMusicIntervalLabel, CRect(x3, h - 270, x3 + 250, h - 245), lang::kMusicBackground));
+  ControlSpec interval;
+  interval.id = kIdMusicIntervalCombo;
+  interval.cls = "MComboBox";
+  interval.rect = CRect(x3, h - 240, x3 + 220, h - 208);
+  interval.image = "img_combobox.png";
+  interval.imageCount = 4;
+  interval.fontSize = 14;
+  interval.textColour = kWhite;
+  interval.setup = [](MControl& c) {
+    if (auto* combo = dynamic_cast<MComboBox*>(&c)) {
+      for (int ms : kLevelIntervals) combo->AddItem((std::to_string(ms) + "ms").c_str(), ms);
+      combo->SetCurSel(0);
+    }
+  };
+  rows.push_back(interval);
+  rows.push_back(Text(kIdMusicColourLabel, CRect(x3, h - 190, x3 + 250, h - 165), lang::kColor));
+  for (int i = 0; i < 7; ++i)
+    rows.push_back(ColourButton(kIdMusicColourFirst + i, Square(x3 + i * kButtonStep, h - 160), kPresetColours[i],
+                                "IDC_LIGHT_STC_MUSICCOLORS"));
 
   // The six colour areas, three to a column.
   for (int k = 0; k < kAreas; ++k) {
@@ -503,8 +530,8 @@ void LightPage::Reload() {
   if (auto* slider = dynamic_cast<MSlider*>(Control(kIdSpeedSlider)))
     slider->SetMaxProgress(layout.SpeedMax() > 0 ? layout.SpeedMax() : 4);
   LoadMusicLayer();
-  ApplyLevelSettings();
   FillModeList();
+  ApplyLevelSettings();  // after the list showed the music mode's stored interval
 }
 
 void LightPage::LoadMusicLayer() {
@@ -541,8 +568,32 @@ void LightPage::ApplyMusicLayer(const MusicLayer& layer) {
 void LightPage::ApplyLevelSettings() {
   if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicStyleCombo)))
     m_context.SetMusicMode(static_cast<int>(combo->GetCurData()));
-  if (lighting::LiveLighting* live = m_context.LiveLights())
-    live->Levels().SetGain(static_cast<float>(Slider(kIdMusicGainSlider) / kGainDivisor));
+  lighting::LiveLighting* live = m_context.LiveLights();
+  if (!live) return;
+  live->Levels().SetGain(static_cast<float>(Slider(kIdMusicGainSlider) / kGainDivisor));
+  // Only set B keyboards choose the interval; the others capture at the first one.
+  int period = kLevelIntervals[0];
+  if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicIntervalCombo)); combo && SetB(m_context.DeviceType()))
+    if (const int chosen = static_cast<int>(combo->GetCurData()); chosen > 0) period = chosen;
+  live->SetAudioPeriod(period);
+}
+
+void LightPage::OnLevelSetting(UINT id) {
+  LightSetting row;
+  if (!ReadRow(row)) return;
+  if (id == kIdMusicIntervalCombo) {
+    auto* combo = dynamic_cast<MComboBox*>(Control(id));
+    const int period = combo ? static_cast<int>(combo->GetCurData()) : 0;
+    if (period <= 0) return;  // an item without an interval changes nothing
+    row.reserved = period;
+    // The interval is the program's own: the capture reports the level at it, nothing else goes to the keyboard.
+    if (StoreRow(row)) ApplyLevelSettings();
+    return;
+  }
+  row.colorIndex = static_cast<int>(id - kIdMusicColourFirst);
+  CheckColourButton(id);
+  // The keyboard draws the music effect itself in the colour of the row's colour index.
+  if (StoreRow(row)) Write(task::kWriteLighting, true);
 }
 
 void LightPage::OnMusicSetting(UINT id) {
@@ -550,6 +601,11 @@ void LightPage::OnMusicSetting(UINT id) {
     ApplyLevelSettings();
     return;
   }
+  if (id == kIdMusicIntervalCombo || (id >= kIdMusicColourFirst && id < kIdMusicColourFirst + 7)) {
+    OnLevelSetting(id);
+    return;
+  }
+  if (id > kIdMusicLastA) return;
   ProfileStore& store = m_context.Store();
   MusicLayer layer;
   if (!store.GetMusicLayer(kMusicLayerId, layer)) return;
@@ -667,6 +723,11 @@ void LightPage::ShowMode() {
   if ((m_flags & lightbit::kRow2) && row.colorIndex >= 0 && row.colorIndex < 8)
     CheckColourButton(kIdRow2First + row.colorIndex);
   if (m_flags & lightbit::kAreas) ShowAreas(row);
+  if ((m_flags & lightbit::kMusic) && SetB(type)) {
+    if (auto* combo = dynamic_cast<MComboBox*>(Control(kIdMusicIntervalCombo)))
+      if (row.reserved <= 0 || !combo->SelectData(row.reserved)) combo->SetCurSel(0);
+    if (row.colorIndex >= 0 && row.colorIndex < 7) CheckColourButton(kIdMusicColourFirst + row.colorIndex);
+  }
 
   if (m_view) {
     if (m_flags & lightbit::kPerKey) {
@@ -675,8 +736,7 @@ void LightPage::ShowMode() {
       PaintKeyColours(m_slot);
     } else if (m_flags & (lightbit::kMusic | lightbit::kScreen)) {
       m_view->SetKeyboardCtrlMode(KEYBOARD_MODE_MUSIC);
-      if (m_liveTimer == 0)
-        m_liveTimer = g_timeout_add(kLiveRepaintMs, reinterpret_cast<GSourceFunc>(&RepaintLive), this);
+      if (m_liveTimer == 0) m_liveTimer = g_timeout_add(kLiveTickMs, reinterpret_cast<GSourceFunc>(&RepaintLive), this);
     } else {
       m_view->SetKeyboardCtrlMode(KEYBOARD_MODE_LIGHT);
       m_view->SetLightSpeed(row.speed);
@@ -717,7 +777,7 @@ bool LightPage::StoreRow(const LightSetting& row) {
     LightSetting stored;
     if (m_context.Store().GetLightSetting(kGlobalProfile, row.mode, stored) && stored.brightness == row.brightness &&
         stored.speed == row.speed && stored.direction == row.direction && stored.colorful == row.colorful &&
-        stored.colorIndex == row.colorIndex && stored.colorValue == row.colorValue)
+        stored.colorIndex == row.colorIndex && stored.colorValue == row.colorValue && stored.reserved == row.reserved)
       return true;
   }
   // What the page shows must be what is stored.
@@ -752,7 +812,29 @@ int LightPage::RepaintLive(void* data) {
     self->m_liveTimer = 0;
     return G_SOURCE_REMOVE;
   }
-  if (self->m_view && self->m_view->IsVisible()) self->m_view->UpdateControl(1, 0);
+  if (!self->m_view || !self->m_view->IsVisible()) return G_SOURCE_CONTINUE;
+  const gint64 now = g_get_monotonic_time();
+  if (now < self->m_liveDue) return G_SOURCE_CONTINUE;
+  self->m_liveDue = std::max(self->m_liveDue + kLiveFrameUs, now - kLiveFrameUs);
+  // On keyboards lit key by key the preview takes the engines' newest colours itself, as the worker's live frame
+  // does, so it moves at the display's pace rather than at the pace of the frames sent to the keyboard.
+  lighting::LiveLighting* live = self->m_context.LiveLights();
+  if (live && HasHostDrivenLighting(self->m_context.DeviceType())) {
+    const bool screen = (self->m_flags & lightbit::kScreen) != 0;
+    const KeyboardLayout& layout = self->m_context.Layout();
+    for (int row = 0; row < kMatrixRows; ++row)
+      for (int column = 0; column < kMatrixColumns; ++column)
+        if (const std::uint8_t key = layout.MatrixAt(row, column); key != kNoKey)
+          self->m_view->SetKeyColor(key, live->LiveColour(row, column, screen));
+  }
+  // Redrawn only when a key changed since the last redraw (silence or a still screen costs none).
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (KEY_INFO* key : self->m_view->GetKeyItems())
+    hash = (hash ^ self->m_view->GetKeyColor(key->keyValue)) * 1099511628211ULL;
+  if (hash != self->m_liveHash) {
+    self->m_liveHash = hash;
+    self->m_view->UpdateControl(1, 0);
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -950,30 +1032,28 @@ void LightPage::OnColourfulCheck() {
 
 void LightPage::OnPreviewKey() {
   if (!m_view) return;
-  // Only custom slot 1 is edited here; slots 2 and 3 show what the keyboard keeps for them.
-  if (m_slot != 0) {
-    PaintKeyColours(m_slot);
-    return;
-  }
+  // The keys of the custom slot chosen in the combo are edited; each slot keeps its own colours.
+  const int lightId = kKeyColourGroup + m_slot;
   ProfileStore& store = m_context.Store();
   std::vector<KeyColour> colours;
   for (KEY_INFO* key : m_view->GetKeyItems()) {
     KeyColour c;
     c.profile = kGlobalProfile;
-    c.lightId = kKeyColourGroup;
+    c.lightId = lightId;
     c.keyCode = static_cast<int>(key->keyValue);
     c.keyRgb = static_cast<int>(key->colour);
     colours.push_back(c);
   }
   const std::size_t count = colours.size();
   std::vector<KeyColour> stored;
-  const bool ok = store.ClearKeyColours() && store.SaveKeyColours(colours) >= 0 &&
-                  store.ListKeyColours(kKeyColourGroup, stored) == static_cast<int>(count);
+  const bool ok = store.ClearKeyColours(lightId) && store.SaveKeyColours(colours) >= 0 &&
+                  store.ListKeyColours(lightId, stored) == static_cast<int>(count);
   if (!ok) {
     // The preview shows what is stored; nothing is written.
-    PaintKeyColours(0);
+    PaintKeyColours(m_slot);
     return;
   }
+  // The colour task writes the table of the window's slot, which the combo set.
   Write(task::kWriteColours, true);
 }
 

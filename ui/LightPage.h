@@ -4,6 +4,7 @@
 
 #include <lumoui/LumoUI.h>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -39,7 +40,9 @@ inline constexpr LumoUI::UINT kIdMusicBackgroundCombo = 131;
 inline constexpr LumoUI::UINT kIdMusicBrightnessSlider = 133;
 inline constexpr LumoUI::UINT kIdMusicStyleCombo = 135;
 inline constexpr LumoUI::UINT kIdMusicGainSlider = 137;
-inline constexpr LumoUI::UINT kIdAreaLabelFirst = 148;  // area k: label 148 + 8k, buttons 149 + 8k … 155 + 8k
+inline constexpr LumoUI::UINT kIdMusicIntervalCombo = 139;  // items 33, 66 and 99 ms between level reports
+inline constexpr LumoUI::UINT kIdMusicColourFirst = 141;    // 141–147 the seven preset colours
+inline constexpr LumoUI::UINT kIdAreaLabelFirst = 148;      // area k: label 148 + 8k, buttons 149 + 8k … 155 + 8k
 
 // The bit set (config_func) of a light mode: which settings it has.
 namespace lightbit {
@@ -115,7 +118,7 @@ class LightPage : public Page {
   void Write(int task, bool wait);
   void OweWrite(int task);
   static int PayOwedWrites(void* self);
-  // Repaints the preview while the worker gives it live colours (music and screen modes).
+  // Repaints the preview, at the display's pace, when the worker gave it new live colours (music and screen modes).
   static int RepaintLive(void* self);
   void OnSetting(LumoUI::UINT id);
   void OnColourfulCheck();
@@ -134,8 +137,10 @@ class LightPage : public Page {
   void LoadMusicLayer();
   void OnMusicSetting(LumoUI::UINT id);
   void ApplyMusicLayer(const MusicLayer& layer);
-  // The set B style and gain to the level reporting.
+  // The set B style, gain and level interval to the level reporting.
   void ApplyLevelSettings();
+  // A set B music colour (141–147) or level interval (139): stored in the music mode's row, then written.
+  void OnLevelSetting(LumoUI::UINT id);
   void ShowAreas(const LightSetting& row);
   void SetVisible(LumoUI::UINT id, bool visible);
   void CheckColourButton(LumoUI::UINT id);
@@ -157,6 +162,8 @@ class LightPage : public Page {
   int m_owed = 0;          // bit per task code owed (1 << task)
   unsigned m_owedTimer = 0;
   unsigned m_liveTimer = 0;
+  std::uint64_t m_liveHash = 0;  // of the key colours the preview showed at its last live redraw
+  std::int64_t m_liveDue = 0;    // monotonic microseconds of the next live redraw
 };
 
 }  // namespace keltrane::ui

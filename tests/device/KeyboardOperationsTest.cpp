@@ -330,6 +330,25 @@ TEST(WriteCustomColours, EightPacketsOneMsApart) {
   EXPECT_EQ(table[67], 0xFF);
 }
 
+// The table sent is the one of the selected custom slot (light id 128 + slot); a slot outside 0–2 counts as the
+// nearest one.
+TEST(WriteCustomColours, TheSelectedSlotsTableIsSent) {
+  struct Case {
+    int slot;
+    int lightId;
+  };
+  for (const Case c : {Case{0, 128}, Case{1, 129}, Case{2, 130}, Case{7, 130}, Case{-1, 128}}) {
+    SCOPED_TRACE(::testing::Message() << "slot " << c.slot);
+    OpsRig o;
+    for (int id = 128; id <= 130; ++id) o.data.colours[id] = {{0, 1, id, 0x04 + 16, 0x000000 + id}};
+    o.host.customSlot = c.slot;
+    o.ops.WriteCustomColours();
+    const auto table = o.kbd->State().colourTable;
+    EXPECT_EQ(table[64], c.lightId);
+    EXPECT_EQ(table[67], 0xFF);
+  }
+}
+
 TEST(FactoryReset, EachCommandSetAndConnection) {
   {
     OpsRig o(K3Wired(), 150);

@@ -1,15 +1,22 @@
 // The light page on the X server with the simulated keyboards: which settings each mode shows, the lighting and
-// colour-table reports the keyboard receives for modes, sliders, the colour wheel and per-key colours, the last
-// colour of a wheel drag, the colour values, and a store that refuses writes. Input goes through XTest; results are
-// read from the lighting rows and from the emulated keyboard's state.
+// colour-table reports the keyboard receives for modes, sliders, the colour wheel, per-key colours of each custom
+// slot and the music settings, the last colour of a wheel drag, the colour values, a store that refuses writes, and
+// the live lighting with a tone played into the sound server and with a coloured window over the screen. Input goes
+// through XTest; results are read from the lighting rows and from the emulated keyboard's state.
 #include <gtest/gtest.h>
 #include <lumoui/Headless.h>
 #include <lumoui/LumoUI.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppState.h"
@@ -18,6 +25,7 @@
 #include "device/ProtocolB.h"
 #include "device/ProtocolConstants.h"
 #include "device/TaskCodes.h"
+#include "lighting/LiveLighting.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
@@ -40,6 +48,52 @@ constexpr int kLightTab = 3;
 constexpr int kKeyEsc = 0x29;
 constexpr int kKeyF1 = 0x3A;
 constexpr int kKeyA = 0x04;
+
+// A 440 Hz sine (16-bit stereo, 44.1 kHz) played into the default sink of $PULSE_SERVER from its own thread until
+// the object goes.
+class TonePlayer {
+ public:
+  TonePlayer() : m_thread([this] { Run(); }) {}
+  ~TonePlayer() {
+    m_stop = true;
+    m_thread.join();
+  }
+  bool Failed() const { return m_failed.load(); }
+
+ private:
+  void Run() {
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, 44100, 2};
+    int error = 0;
+    pa_simple* player =
+        pa_simple_new(nullptr, "keltrane test", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr, nullptr, &error);
+    if (!player) {
+      m_failed = true;
+      return;
+    }
+    std::vector<std::int16_t> chunk(2 * 4410);  // 100 ms
+    long n = 0;
+    while (!m_stop) {
+      for (std::size_t i = 0; i < chunk.size(); i += 2, ++n)
+        chunk[i] = chunk[i + 1] = static_cast<std::int16_t>(16000.0 * std::sin(2.0 * M_PI * 440.0 * n / 44100.0));
+      if (pa_simple_write(player, chunk.data(), chunk.size() * sizeof(std::int16_t), &error) < 0) {
+        m_failed = true;
+        break;
+      }
+    }
+    pa_simple_free(player);
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_failed{false};
+  std::thread m_thread;  // last: it runs on the fields above
+};
+
+bool NearColour(std::uint32_t a, std::uint32_t b, int tolerance = 4) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
 
 std::set<UINT> Ids(std::initializer_list<std::pair<UINT, UINT>> ranges) {
   std::set<UINT> ids;
@@ -151,6 +205,50 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
     ADD_FAILURE() << "no key " << code << " on the preview";
     return CPoint(0, 0);
   }
+  // Opens the drop-down of combo `id` with a click and clicks its row `row`.
+  void ChooseComboRow(UINT id, int row) {
+    auto* combo = dynamic_cast<MComboBox*>(Page()->Control(id));
+    ASSERT_NE(combo, nullptr);
+    Click(ScreenOf(id));
+    ASSERT_TRUE(Pump([&] { return combo->IsDropDownOpen() && combo->GetDropDown() != nullptr; }))
+        << "combo " << id << " did not open";
+    Headless::PumpFor(100);
+    CComboBoxWnd* drop = combo->GetDropDown();
+    CRect client;
+    drop->GetClientRect(&client);
+    CPoint p(client.Width() / 2, 6 + 30 * row + 15);  // rows of 30 pixels, 6 below the top
+    drop->ClientToScreen(&p);
+    Click(p);
+    ASSERT_TRUE(Pump([&] { return !combo->IsDropDownOpen(); })) << "the drop-down stayed open";
+    ASSERT_EQ(combo->GetCurSel(), row);
+  }
+  // The levels of the music-level reports the keyboard received since `from` reports.
+  std::vector<int> MusicLevels(std::size_t from = 0) {
+    std::vector<int> levels;
+    const auto reports = Keyboard().Reports();
+    for (std::size_t i = from; i < reports.size(); ++i) {
+      const auto& bytes = reports[i].bytes;
+      if (bytes.size() > 6 &&
+          std::equal(keltrane::protoB::kMusicLevel.begin(), keltrane::protoB::kMusicLevel.end(), bytes.begin() + 1))
+        levels.push_back(bytes[6]);
+    }
+    return levels;
+  }
+  // How many keys of the preview show a colour near `colour`.
+  std::size_t KeysNear(std::uint32_t colour, int tolerance = 4) {
+    std::size_t n = 0;
+    for (KEY_INFO* key : View()->GetKeyItems())
+      n += NearColour(View()->GetKeyColor(key->keyValue), colour, tolerance) ? 1 : 0;
+    return n;
+  }
+  // The set A colour frame the keyboard should show for the preview's colours.
+  keltrane::ColourBufferA PreviewFrame() {
+    keltrane::ColourBufferA frame{};
+    for (KEY_INFO* key : View()->GetKeyItems())
+      keltrane::protoA::PutFrameColour(frame, m_window->Layout().LightPosition(key->keyValue),
+                                       View()->GetKeyColor(key->keyValue));
+    return frame;
+  }
   std::string EditText(UINT id) {
     auto* edit = dynamic_cast<MEdit*>(Page()->Control(id));
     return edit ? std::string(edit->GetEditText().c_str()) : std::string("<no edit>");
@@ -174,7 +272,7 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
       {0x101, Ids({{74, 75}, {101, 103}, {105, 125}}), true},
       {0x801, Ids({{74, 75}, {148, 195}}), true},
       {0x400, {}, false},                 // screen sync: lit by the live lighting, nothing to write
-      {0x200, Ids({{134, 137}}), false},  // music: the level reporting's style and gain (command set B)
+      {0x200, Ids({{134, 147}}), false},  // music: the level reporting's style, gain, interval and colour (set B)
   };
   const int mode = 7;
   for (const Case& c : cases) {
@@ -487,21 +585,25 @@ TEST_F(LightPageDisplay, PerKeyColoursOfThreeKeysArriveInTheColourTable) {
   Shot("light_page_per_key");
 }
 
-TEST_F(LightPageDisplay, AnotherCustomSlotIsSentAndShownButNotEdited) {
+TEST_F(LightPageDisplay, EachCustomSlotKeepsItsOwnKeyColoursAndIsSentWithThem) {
   OpenPage(true);
-  // The keyboard's second slot holds blue on A.
-  std::vector<keltrane::KeyColour> slot2 = {{.profile = keltrane::kGlobalProfile,
-                                             .lightId = keltrane::kKeyColourGroup + 1,
-                                             .keyCode = kKeyA,
-                                             .keyRgb = 0xFF0000}};
-  Store().SaveKeyColours(slot2);
+  // The keyboard's second slot holds blue on A, the first slot red on F1.
+  std::vector<keltrane::KeyColour> stored = {{.profile = keltrane::kGlobalProfile,
+                                              .lightId = keltrane::kKeyColourGroup + 1,
+                                              .keyCode = kKeyA,
+                                              .keyRgb = 0xFF0000},
+                                             {.profile = keltrane::kGlobalProfile,
+                                              .lightId = keltrane::kKeyColourGroup,
+                                              .keyCode = kKeyF1,
+                                              .keyRgb = 0x0000FF}};
+  Store().SaveKeyColours(stored);
   ChooseMode(6);  // per-key colours
+  EXPECT_EQ(View()->GetKeyColor(kKeyF1), 0x0000FFu);
   auto* combo = dynamic_cast<MComboBox*>(Page()->Control(kui::kIdCustomSlotCombo));
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->GetItemCount(), 3);
-  // The combo's own notification after its second item was chosen.
-  combo->SetCurSel(1);
-  m_window->OnMessage(kui::kIdCustomSlotCombo, NOTIFY_CLICK, 1, 0);
+  // Slot 2: the keyboard is told at once and the preview shows that slot's keys.
+  ChooseComboRow(kui::kIdCustomSlotCombo, 1);
   Headless::PumpFor(100);
   EXPECT_EQ(m_window->CustomLightSlot(), 1);
   const LightSetting row = Row(6);
@@ -509,16 +611,218 @@ TEST_F(LightPageDisplay, AnotherCustomSlotIsSentAndShownButNotEdited) {
       keltrane::protoA::EncodeFeatureLighting(row.mode, row.brightness, row.speed, row.configFunc, 1);
   EXPECT_EQ(LastLightingFeature(), std::vector<std::uint8_t>(sent.begin(), sent.end()));
   EXPECT_EQ(View()->GetKeyColor(kKeyA), 0xFF0000u);
-  EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
+  EXPECT_EQ(View()->GetKeyColor(kKeyF1), 0u);
 
-  // A click on a key of that slot changes nothing: only the first slot is edited here.
+  // Green painted on Esc in slot 2: stored for slot 2 (A keeps its blue), written as slot 2's colour table.
+  Click(ScreenOf(kui::kIdPaletteFirst + 2));
   const int colourWrites = CountTasks(task::kWriteColours);
   Click(KeyPoint(kKeyEsc));
   Settle();
-  EXPECT_EQ(CountTasks(task::kWriteColours), colourWrites);
-  EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
+  EXPECT_EQ(CountTasks(task::kWriteColours), colourWrites + 1);
+  std::vector<keltrane::KeyColour> slot2;
+  Store().ListKeyColours(keltrane::kKeyColourGroup + 1, slot2);
+  EXPECT_EQ(slot2.size(), View()->GetKeyItems().size());
+  keltrane::ColourBufferA expected{};
+  for (const keltrane::KeyColour& c : slot2) {
+    const int want = c.keyCode == kKeyEsc ? 0x00FF00 : c.keyCode == kKeyA ? 0xFF0000 : 0;
+    EXPECT_EQ(c.keyRgb, want) << "key " << c.keyCode;
+    keltrane::protoA::PutTableColour(expected, m_window->Layout().LightPosition(static_cast<std::uint32_t>(c.keyCode)),
+                                     static_cast<std::uint32_t>(c.keyRgb));
+  }
+  EXPECT_EQ(Keyboard().State().colourTable, expected);
+  // Slot 1 kept its own colours.
   std::vector<keltrane::KeyColour> slot1;
-  EXPECT_EQ(Store().ListKeyColours(keltrane::kKeyColourGroup, slot1), 0);
+  ASSERT_EQ(Store().ListKeyColours(keltrane::kKeyColourGroup, slot1), 1);
+  EXPECT_EQ(slot1[0].keyCode, kKeyF1);
+  EXPECT_EQ(slot1[0].keyRgb, 0x0000FF);
+  Shot("light_page_slot2");
+
+  // Back to slot 1: its keys are shown, and a key painted there goes to slot 1 only.
+  ChooseComboRow(kui::kIdCustomSlotCombo, 0);
+  Headless::PumpFor(100);
+  EXPECT_EQ(m_window->CustomLightSlot(), 0);
+  EXPECT_EQ(View()->GetKeyColor(kKeyF1), 0x0000FFu);
+  EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
+  Click(KeyPoint(kKeyA));
+  Settle();
+  slot1.clear();
+  Store().ListKeyColours(keltrane::kKeyColourGroup, slot1);
+  for (const keltrane::KeyColour& c : slot1) {
+    if (c.keyCode == kKeyA || c.keyCode == kKeyEsc) {
+      EXPECT_EQ(c.keyRgb, c.keyCode == kKeyA ? 0x00FF00 : 0) << "key " << c.keyCode;
+    }
+  }
+  slot2.clear();
+  Store().ListKeyColours(keltrane::kKeyColourGroup + 1, slot2);
+  for (const keltrane::KeyColour& c : slot2) {
+    if (c.keyCode == kKeyA) {
+      EXPECT_EQ(c.keyRgb, 0xFF0000) << "slot 2 changed with slot 1";
+    }
+  }
+}
+
+// The level interval and the music colour of a command set B keyboard's music mode: kept in the mode's row; the
+// colour is written with the row, the interval paces the level reports.
+TEST_F(LightPageDisplay, TheMusicColourAndLevelIntervalOfACommandSetBKeyboardAreStoredAndSent) {
+  OpenPage();
+  const int music = 10;
+  ChooseMode(music);
+  ASSERT_EQ(VisibleSettings(), Ids({{134, 147}}));
+  for (int index : {3, 0, 6}) {
+    SCOPED_TRACE(testing::Message() << "music colour " << index);
+    const int writes = CountTasks(task::kWriteLighting);
+    Click(ScreenOf(kui::kIdMusicColourFirst + static_cast<UINT>(index)));
+    Settle();
+    const LightSetting row = Row(music);
+    EXPECT_EQ(row.colorIndex, index);
+    EXPECT_EQ(CountTasks(task::kWriteLighting), writes + 1);
+    EXPECT_EQ(LastLightingFeature(), WiredReport(row));
+  }
+  struct Case {
+    int item;
+    int ms;
+  };
+  for (const Case c : {Case{2, 99}, Case{1, 66}}) {
+    SCOPED_TRACE(testing::Message() << c.ms << " ms");
+    const int writes = CountTasks(task::kWriteLighting);
+    ChooseComboRow(kui::kIdMusicIntervalCombo, c.item);
+    Settle();
+    EXPECT_EQ(Row(music).reserved, c.ms);
+    EXPECT_EQ(m_window->LiveLights()->AudioPeriod(), c.ms);
+    EXPECT_EQ(CountTasks(task::kWriteLighting), writes) << "the interval is not the keyboard's";
+  }
+  Shot("light_page_music_b");
+
+  // After a new connection the page shows and uses what is stored.
+  ChooseMode(7);
+  Page()->Reload();
+  ChooseMode(music);
+  EXPECT_EQ(dynamic_cast<MComboBox*>(Page()->Control(kui::kIdMusicIntervalCombo))->GetCurData(), 66);
+  EXPECT_EQ(dynamic_cast<CColorButton*>(Page()->Control(kui::kIdMusicColourFirst + 6))->GetCheck(), 1);
+  EXPECT_EQ(m_window->LiveLights()->AudioPeriod(), 66);
+
+  // With a sound server the capture reports one level per interval: about three times as many at 33 ms as at 99.
+  if (!std::getenv("PULSE_SERVER")) return;
+  auto reportsIn = [&](int item) {
+    ChooseComboRow(kui::kIdMusicIntervalCombo, item);
+    Headless::PumpFor(300);
+    const std::size_t from = Keyboard().Reports().size();
+    Headless::PumpFor(1000);
+    return MusicLevels(from).size();
+  };
+  const std::size_t fast = reportsIn(0), slow = reportsIn(2);
+  EXPECT_GT(fast, 15u);
+  EXPECT_GT(fast, 2 * slow) << fast << " reports at 33 ms, " << slow << " at 99 ms";
+  EXPECT_GT(slow, 3u);
+}
+
+// A tone played into the sound server lights the music mode: on a set A keyboard the visualizer's colours reach the
+// preview and the keyboard's frames, and fade when the tone ends; on a set B keyboard the levels sent rise above
+// silence's 0.
+TEST_F(LightPageDisplay, APlayedToneLightsThePreviewAndTheKeyboard) {
+  if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "PULSE_SERVER is not set";
+  {
+    SCOPED_TRACE("command set A");
+    OpenPage(true);
+    m_window->StartVisualizer();
+    keltrane::MusicLayer layer;
+    ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
+    layer.foreMode = 1;  // white bars on black: silence shows nothing
+    layer.backMode = 0;
+    layer.backBrightness = 100;
+    ASSERT_TRUE(Store().UpdateMusicLayer(layer));
+    Page()->Reload();
+    ChooseMode(7);  // music
+    ASSERT_EQ(View()->GetKeyboardCtrlMode(), KEYBOARD_MODE_MUSIC);
+    Headless::PumpFor(800);
+    const std::size_t keys = View()->GetKeyItems().size();
+    EXPECT_EQ(KeysNear(0, 1), keys) << "silence lit the preview";
+    const int silentFrames = Keyboard().State().framesShown;
+    Headless::PumpFor(300);
+    EXPECT_EQ(Keyboard().State().framesShown, silentFrames) << "silence sent frames";
+    {
+      TonePlayer tone;
+      EXPECT_TRUE(Pump([&] { return keys - KeysNear(0, 1) > 5; }, 4000)) << "the tone lit no key of the preview";
+      EXPECT_FALSE(tone.Failed());
+      EXPECT_TRUE(Pump([&] { return Keyboard().State().framesShown > silentFrames; }, 2000));
+      EXPECT_TRUE(Pump([&] { return Keyboard().State().frame == PreviewFrame(); }, 2000))
+          << "the keyboard does not show the preview's colours";
+      Shot("light_page_music_tone");
+    }
+    EXPECT_TRUE(Pump([&] { return KeysNear(0, 1) == keys; }, 4000)) << "the keys stayed lit after the tone";
+    TearDown();
+    SetUp();
+  }
+  {
+    SCOPED_TRACE("command set B");
+    OpenPage();
+    ChooseMode(10);  // music
+    Headless::PumpFor(500);
+    std::size_t from = Keyboard().Reports().size();
+    Headless::PumpFor(500);
+    std::vector<int> levels = MusicLevels(from);
+    ASSERT_FALSE(levels.empty()) << "no level reports";
+    EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 0) << "silence sent a level";
+    TonePlayer tone;
+    from = Keyboard().Reports().size();
+    EXPECT_TRUE(Pump(
+        [&] {
+          levels = MusicLevels(from);
+          return !levels.empty() && *std::max_element(levels.begin(), levels.end()) > 20;
+        },
+        4000))
+        << "the tone raised no level";
+    EXPECT_FALSE(tone.Failed());
+    // The preview shows the music colour the level reporting gives every key.
+    EXPECT_EQ(KeysNear(0xFFFF00, 0), View()->GetKeyItems().size());
+  }
+}
+
+// A window of one colour over the screen: the screen sync's grid, the preview and the keyboard's frames take its
+// colour, and follow when it changes.
+TEST_F(LightPageDisplay, TheScreenColourReachesTheGridThePreviewAndTheKeyboard) {
+  OpenPage(true);
+  m_window->StartVisualizer();
+  const int screenMode = 2;
+  LightSetting row = Row(screenMode);
+  row.configFunc = 0x400;
+  ASSERT_TRUE(Store().UpdateLightSetting(keltrane::kGlobalProfile, screenMode, row));
+  const int screen = DefaultScreen(m_x);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Window cover =
+      XCreateWindow(m_x, RootWindow(m_x, screen), 0, 0, DisplayWidth(m_x, screen), DisplayHeight(m_x, screen), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  ChooseMode(screenMode);
+  ASSERT_EQ(View()->GetKeyboardCtrlMode(), KEYBOARD_MODE_MUSIC);
+  const int rows = m_window->Layout().RowCount(), columns = m_window->Layout().ColumnCount();
+  ASSERT_GT(rows * columns, 0);
+  const std::size_t keys = View()->GetKeyItems().size();
+  // X pixels of this visual are 0x00RRGGBB; the colours below are 0x00BBGGRR.
+  for (std::uint32_t colour : {0x2080E0u, 0xC02060u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << "colour 0x" << colour);
+    const unsigned long pixel = ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    XSetWindowBackground(m_x, cover, pixel);
+    XMapRaised(m_x, cover);
+    XClearWindow(m_x, cover);
+    XSync(m_x, False);
+    keltrane::lighting::ScreenLight& grid = m_window->LiveLights()->Screen();
+    auto gridIs = [&] {
+      for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+          if (!NearColour(grid.Colour(c, r), colour)) return false;
+      return true;
+    };
+    EXPECT_TRUE(Pump(gridIs, 4000)) << "grid 0x" << grid.Colour(0, 0);
+    // Keys outside the key matrix get no live colour.
+    EXPECT_TRUE(Pump([&] { return KeysNear(colour) >= keys * 9 / 10; }, 3000))
+        << KeysNear(colour) << " of " << keys << " keys";
+    EXPECT_TRUE(Pump([&] { return Keyboard().State().frame == PreviewFrame(); }, 3000))
+        << "the keyboard does not show the preview's colours";
+  }
+  XUnmapWindow(m_x, cover);
+  XDestroyWindow(m_x, cover);
+  XSync(m_x, False);
 }
 
 TEST_F(LightPageDisplay, ClearingColourfulGivesRedAndTheColourValuesAreClamped) {

@@ -1,5 +1,6 @@
 // The profiles panel of the custom-key page on the X server with the simulated keyboard: the default profiles,
-// adding, renaming, switching, deleting, the labels of a language change, and export and import of profile files.
+// adding, renaming, switching (from the list and by a profile-switch key), deleting, the labels of a language
+// change, and export and import of profile files.
 // Input goes through XTest; results are read back from the store, the list and the host remapping table.
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -282,6 +283,49 @@ TEST_F(ProfilePanelDisplay, DefaultsAddAndSwitchChangeTheCurrentProfileAndTheHos
   EXPECT_EQ(Current(), first);
   EXPECT_TRUE(InHostTable(kKeyA));
   EXPECT_FALSE(InHostTable(kKeyQ));
+}
+
+// A profile-switch key (function type 11) runs its key action record on the window: the profile it names becomes
+// active and current, and the list, the key page's marks and the host table follow; a record naming a profile that
+// no longer exists switches nothing.
+TEST_F(ProfilePanelDisplay, AProfileSwitchKeyIsFollowedByTheListTheKeysAndTheHostTable) {
+  OpenPanel();
+  const int first = IdAt(0), second = IdAt(1);
+  Map(first, kKeyA, keltrane::fn::kDisabled, 1, Text(lang::kDisableKey));
+  Map(second, kKeyQ, keltrane::fn::kDisabled, 1, Text(lang::kDisableKey));
+  m_window->RefreshHostRemapping();
+  Page()->ShowMappings();
+  auto marked = [&](int code) {
+    for (KEY_INFO* key : Page()->KeyView()->GetKeyItems())
+      if (static_cast<int>(key->keyValue) == code) return key->checked != 0;
+    ADD_FAILURE() << "no key " << code;
+    return false;
+  };
+  ASSERT_TRUE(marked(kKeyA));
+  const int switchType = static_cast<int>(keltrane::KeyFunctionType::SwitchProfile);
+  struct Case {
+    std::string parameter;
+    int expected;
+  };
+  const Case cases[] = {{std::to_string(second), second},
+                        {"99999", second},  // no such profile: the second stays
+                        {std::to_string(first), first}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("switch to " + c.parameter);
+    const int action = Store().AddKeyActionData("", c.parameter, switchType);
+    ASSERT_GT(action, 0);
+    // As the key's filter event posts it.
+    m_window->PostKeyAction(action);
+    Headless::PumpFor(150);
+    const bool onSecond = c.expected == second;
+    EXPECT_EQ(Current(), c.expected);
+    EXPECT_EQ(Store().GetActiveProfile(), c.expected);
+    EXPECT_EQ(List()->GetCurData(), c.expected);
+    EXPECT_EQ(marked(kKeyQ), onSecond);
+    EXPECT_EQ(marked(kKeyA), !onSecond);
+    EXPECT_EQ(InHostTable(kKeyQ), onSecond);
+    EXPECT_EQ(InHostTable(kKeyA), !onSecond);
+  }
 }
 
 TEST_F(ProfilePanelDisplay, AddNamesTheFirstFreeNumberAndStopsAtTwoHundredProfiles) {
