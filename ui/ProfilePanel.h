@@ -31,7 +31,7 @@ inline constexpr int kProfileMenuImport = 607;
 inline constexpr int kProfileMenuExport = 608;
 inline constexpr int kProfileMenuApplication = 609;  // opens the menu of running applications
 // The application menu's message (lParam: kAppMenuNone, or kAppMenuFirst + the index of a running application).
-inline constexpr LumoUI::UINT KM_PROFILE_APP_MENU = 0x0723;
+inline constexpr LumoUI::UINT KM_PROFILE_APP_MENU = 0x0724;
 inline constexpr int kAppMenuNone = 700;
 inline constexpr int kAppMenuFirst = 701;
 
