@@ -394,6 +394,9 @@ inline constexpr int kLanguageKeys[] = {
     367,
     368,
     369,
+    // The profile's application.
+    375,
+    376,
     // Macro export message and the six colour areas.
     539,
     540,
