@@ -173,7 +173,7 @@ inline constexpr int kProfileApplication = 375;  // profile menu: the applicatio
 inline constexpr int kNoApplication = 376;       // application menu: none
 
 // Online update: the question before a download and the failures the user is told of.
-inline constexpr int kUpdateConfirm = 370;         // "%s" is the new version
+inline constexpr int kUpdateConfirm = 370;         // no placeholder: texts never hold '%'
 inline constexpr int kUpdateDownloadFailed = 371;  // no answer, a broken transfer or cancelled
 inline constexpr int kUpdateNotVerified = 372;     // checksum or signature of the package wrong or missing
 inline constexpr int kUpdateUnpackFailed = 373;    // the package could not be unpacked safely
