@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "UpdateServer.h"
 #include "host/Update.h"
 #include "host/UpdateUnpack.h"
@@ -18,6 +22,30 @@ namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A free TCP port on 127.0.0.1 (closed again; a short race is acceptable in a bench).
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// Download rate of `url` in MB/s, the best of `runs`; 0 when a download failed.
+double BestRate(host::UpdateClient& client, const std::string& url, const std::string& path, double mb, int runs) {
+  double best = 0;
+  for (int run = 0; run < runs; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    if (client.Download(url, path, [](int) {}) != 1) return 0;
+    best = std::max(best, mb / Seconds(start));
+  }
+  return best;
 }
 
 }  // namespace
@@ -82,5 +110,24 @@ int main(int argc, char** argv) {
   std::printf("download MB/s (median):       %.0f  (goal >= 200)\n", rates[rates.size() / 2]);
   std::printf("verify+unpack s (median):     %.3f  (goal <= 1)\n", checks[checks.size() / 2]);
   std::printf("progress calls (most in run): %zu  (goal <= 101)\n", progressCalls);
+
+  // The same file from openssl's own web server (C, no length header), which
+  // separates the client's rate from the Python test server's.
+  const int port = FreePort();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(server.Root().c_str()) != 0) ::_exit(127);
+    std::string accept = "127.0.0.1:" + std::to_string(port), cert = server.CertFile(), key = server.KeyFile();
+    ::execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
+             "-WWW", "-quiet", nullptr);
+    ::_exit(127);
+  }
+  ::usleep(500000);
+  test::ScratchFolder temp;
+  double rate = BestRate(client, "https://127.0.0.1:" + std::to_string(port) + "/" + package.filename().string(),
+                         temp / "p.zip", packageMb, runs);
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  std::printf("download MB/s from openssl s_server (best): %.0f\n", rate);
   return 0;
 }

@@ -104,6 +104,8 @@ class UpdateServer {
 
   fs::path Root() const { return m_files.Path() / "www"; }
   std::string CaFile() const { return (m_certs.Path() / "ca.pem").string(); }
+  std::string CertFile() const { return (m_certs.Path() / "server.pem").string(); }
+  std::string KeyFile() const { return (m_certs.Path() / "server.key").string(); }
   int Port() const { return m_port; }
   // "https://127.0.0.1:<port>/<path>".
   std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(m_port) + "/" + path; }
