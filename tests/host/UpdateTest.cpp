@@ -265,6 +265,22 @@ TEST(UpdateVerify, ChecksDigestAndSignatureBesideThePackage) {
   EXPECT_NE(error.find("public key"), std::string::npos);
 }
 
+TEST(UpdateVerify, PackagesSignedByTheReleaseScriptPassTheCheck) {
+  ScratchFolder tmp;
+  const std::string key = tmp / "key.pem", package = tmp / "Quillon-106.zip";
+  ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out " + key + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(
+                ("openssl pkey -in " + key + " -pubout -outform DER | tail -c 32 | base64 > " + (tmp / "pub")).c_str()),
+            0);
+  WriteAll(package, std::string(100000, 'p'));
+  std::string script = std::string(KELTRANE_SOURCE_DIR) + "/scripts/sign-update.sh";
+  ASSERT_EQ(std::system(("bash " + script + " " + package + " " + key).c_str()), 0);
+  std::string error;
+  EXPECT_TRUE(VerifyPackage(package, ReadAll(tmp / "pub"), error)) << error;
+  WriteAll(package, std::string(100000, 'q'));
+  EXPECT_FALSE(VerifyPackage(package, ReadAll(tmp / "pub"), error));
+}
+
 // --- HTTPS client ----------------------------------------------------------------
 
 class UpdateClientTest : public ::testing::Test {
