@@ -546,6 +546,12 @@ void Updater::DownloadSoftware() {
     m_host.ReportFailure(lang::kUpdateDownloadFailed);
     return;
   }
+  // The installer replaces the program: never with the same or an older version.
+  if (!IsNewerVersion(sources.softwareVersion, version)) {
+    std::fprintf(stderr, "update: version %s is not newer than %s; nothing to install\n", version.c_str(),
+                 sources.softwareVersion.c_str());
+    return;
+  }
   std::string installer = FetchPackage(sources, sources.softwareUrl, "Keyboard-Software-" + version + ".zip",
                                        "Keyboard-Software-" + version + ".deb");
   if (installer.empty()) return;

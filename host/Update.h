@@ -133,13 +133,21 @@ struct UpdateSources {
 class Updater {
  public:
   Updater(UpdateClient& client, UpdateHost& host);
-  void SetSources(const UpdateSources& sources);  // may be called from the main thread; copy under a mutex
-  void CheckSoftware();                           // task 12: only the badge (consent): nothing downloaded or started
-  void CheckFirmware();                           // task 13: only the badge (no automatic task 15)
-  void DownloadSoftware();  // task 14 (user confirmed): download, verify, unpack, open the .deb, end program
-  void
-  DownloadFirmwareTool();  // task 15 (user confirmed): "Quillon-%s.zip" -> "Quillon-%s", started directly, end program
-  void StartFirmwareTool();  // task 16
+  // May be called from the main thread; copied under a mutex.
+  void SetSources(const UpdateSources& sources);
+  // Task 12: only the badge (consent): nothing downloaded or started.
+  void CheckSoftware();
+  // Task 13: only the badge (no automatic task 15).
+  void CheckFirmware();
+  // Task 14 (user confirmed): download, verify, unpack, open the .deb, end the
+  // program; nothing when the server's version is not newer than the program's.
+  void DownloadSoftware();
+  // Task 15 (user confirmed): "Quillon-%s.zip" -> "Quillon-%s" (0755), started
+  // directly, end the program.
+  void DownloadFirmwareTool();
+  // Task 16: "<program folder>/firmware/<file>" started directly, end the program;
+  // when it does not start, detect the keyboard again after the retry delay.
+  void StartFirmwareTool();
   std::string LatestSoftwareVersion() const;
   std::string LatestFirmwareVersion() const;
 

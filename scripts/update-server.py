@@ -7,7 +7,8 @@ Listens on 127.0.0.1 at a free port, prints the port on its first line of
 output, and serves the files of <folder>. A first path part chooses a
 misbehaviour for the rest of the path:
 
-  /redirect-http/<file>  302 to the same file over plain http://
+  /redirect-http/<file>  302 to the same file on a plain http:// server that
+                         serves the folder too (on another free port)
   /bad-length/<file>     announces 1000 bytes more than it sends, then closes
   /drop-half/<file>      announces the right length, sends half, then closes
   /trickle/<file>        sends 64 bytes every 50 ms
@@ -19,9 +20,11 @@ import os
 import socketserver
 import ssl
 import sys
+import threading
 import time
 
 FOLDER = ""
+PLAIN_PORT = 0
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -44,7 +47,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         rest = parts[2] if mode in modes else self.path
         if mode == "redirect-http":
             self.send_response(302)
-            self.send_header("Location", "http://127.0.0.1:%d/%s" % (self.server.server_address[1], rest))
+            self.send_header("Location", "http://127.0.0.1:%d/%s" % (PLAIN_PORT, rest))
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
@@ -87,10 +90,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def main():
-    global FOLDER
+    global FOLDER, PLAIN_PORT
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     FOLDER = sys.argv[1]
+    plain = Server(("127.0.0.1", 0), Handler)
+    PLAIN_PORT = plain.server_address[1]
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(sys.argv[2], sys.argv[3])

@@ -572,6 +572,22 @@ TEST_F(UpdaterTest, ASoftwareDownloadWithoutAKnownVersionAsksTheServerFirst) {
   EXPECT_EQ(m_host.calls, (std::vector<std::string>{"open " + Temp("Keyboard-Software-1.0.2.deb"), "end"}));
 }
 
+TEST_F(UpdaterTest, ASoftwareDownloadNeverInstallsAnOlderOrTheSameVersion) {
+  for (const char* version : {"1.0.1", "1.0", "0.9.9"}) {
+    Publish("sw", version, std::string("Keyboard-Software-") + version + ".zip",
+            {{std::string("Keyboard-Software-") + version + ".deb", "old"}}, m_key);
+    FakeUpdateHost host;
+    Updater updater(m_client, host);
+    updater.SetSources(m_sources);
+    ::testing::internal::CaptureStderr();
+    updater.DownloadSoftware();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(host.calls.empty()) << version;
+    EXPECT_TRUE(host.progress.empty()) << version;
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
 TEST_F(UpdaterTest, ABadPackageStartsNothingAndTellsTheUser) {
   SigningKey other;
   struct Case {
