@@ -47,7 +47,7 @@ class DownloadProgress {
   std::int64_t m_length = 0;
 };
 
-// Results as the design: 1 ok, 0 no client handle, -1 url/read failure (also:
+// Results: 1 ok, 0 no client handle, -1 url/read failure (also:
 // refused http://, TLS failure, bad length), -2 cancelled.
 class UpdateClient {
  public:

@@ -91,7 +91,7 @@ std::vector<int> ProgressOf(std::int64_t length, const std::vector<std::uint64_t
   return posted;
 }
 
-TEST(UpdateProgress, PostsTheDesignedValues) {
+TEST(UpdateProgress, PostsFixedStepsThenOneValuePerBlock) {
   const std::uint64_t b = DownloadProgress::kBlockSize;
   // Without a length only the fixed steps.
   EXPECT_EQ(ProgressOf(0, {b, 2 * b, 2 * b + 7}), (std::vector<int>{0, 2, 8, 10, 100}));
@@ -491,6 +491,21 @@ class UpdaterTest : public ::testing::Test {
   Updater m_updater;
   UpdateSources m_sources;
 };
+
+TEST(UpdateDesktop, StartExecutableRunsTheFileWithoutAShell) {
+  ScratchFolder tmp;
+  const std::string marker = tmp / "ran", script = tmp / "tool";
+  WriteAll(script, "#!/bin/sh\ntouch '" + marker + "'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  ASSERT_TRUE(StartExecutable(script));
+  for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(marker));
+  ::waitpid(-1, nullptr, WNOHANG);
+  // Shell syntax in the name is part of the name, not a command.
+  EXPECT_FALSE(StartExecutable(tmp / "missing; touch " + marker + "2"));
+  EXPECT_FALSE(StartExecutable(tmp / "not-executable"));
+  EXPECT_FALSE(fs::exists(marker + "2"));
+}
 
 TEST_F(UpdaterTest, SoftwareCheckOnlySetsTheBadgeForANewerValidVersion) {
   struct Case {
