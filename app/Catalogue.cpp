@@ -63,7 +63,10 @@ bool Catalogue::Load(const std::string& path, CatalogueListener* listener) {
       doc.EnterElement();
       if (doc.FindElement("website")) m_software.website = doc.GetAttribute("url");
       if (doc.FindElement("store")) m_software.store = doc.GetAttribute("url");
-      if (doc.FindElement("upgrade")) m_software.upgrade = doc.GetAttribute("url");
+      if (doc.FindElement("upgrade")) {
+        m_software.upgrade = doc.GetAttribute("url");
+        m_software.upgradeKey = doc.GetAttribute("key");
+      }
       if (doc.FindElement("copyright")) out.SetCopyrightLabel(doc.GetAttribute("info"));
       doc.LeaveElement();
     }

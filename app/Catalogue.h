@@ -14,6 +14,8 @@ struct SoftwareInfo {
   std::string website;
   std::string store;
   std::string upgrade;
+  // Base64 of the Ed25519 public key that signs the update packages (`key` of `upgrade`).
+  std::string upgradeKey;
 };
 
 // What the full load hands to the rest of the program. Every call has an empty

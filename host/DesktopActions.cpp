@@ -39,6 +39,14 @@ bool OpenAddressWithDesktop(const std::string& address) {
   return opened != FALSE;
 }
 
+bool OpenFileWithDesktop(const std::string& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) return false;
+  const bool opened = OpenAddressWithDesktop(uri);
+  g_free(uri);
+  return opened;
+}
+
 std::unique_ptr<ClipboardText> MakeGtkClipboardText() { return std::make_unique<GtkClipboardText>(); }
 
 bool PauseRunningMainLoop(int ms) {

@@ -12,6 +12,9 @@ namespace keltrane::host {
 // Opens `address` (with its scheme, see WebAddressOf) in the user's default
 // program for it; false when the desktop cannot.
 bool OpenAddressWithDesktop(const std::string& address);
+// Opens the local file `path` with the desktop's default program for its
+// content type (a package with the software installer); false when none took it.
+bool OpenFileWithDesktop(const std::string& path);
 
 // The GTK clipboard (CLIPBOARD selection). GTK must be initialised; used on
 // the window thread only.

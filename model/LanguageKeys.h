@@ -171,6 +171,14 @@ inline constexpr int kRemapSlotsFullTitle = 368;
 inline constexpr int kMappingNotSaved = 369;     // a key's new function could not be written to the store
 inline constexpr int kProfileApplication = 375;  // profile menu: the application that makes it current
 inline constexpr int kNoApplication = 376;       // application menu: none
+
+// Online update: the question before a download and the failures the user is told of.
+inline constexpr int kUpdateConfirm = 370;         // no placeholder: texts never hold '%'
+inline constexpr int kUpdateDownloadFailed = 371;  // no answer, a broken transfer or cancelled
+inline constexpr int kUpdateNotVerified = 372;     // checksum or signature of the package wrong or missing
+inline constexpr int kUpdateUnpackFailed = 373;    // the package could not be unpacked safely
+inline constexpr int kUpdateStartFailed = 374;     // the installer or the firmware tool did not start
+
 // System shortcut names of kind 7: value v (1 to 15) is kShortcutBase + v.
 inline constexpr int kShortcutBase = 700;
 inline constexpr int kShortcutFirst = 701;
@@ -394,6 +402,12 @@ inline constexpr int kLanguageKeys[] = {
     367,
     368,
     369,
+    // Online update texts.
+    370,
+    371,
+    372,
+    373,
+    374,
     // The profile's application.
     375,
     376,

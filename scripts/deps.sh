@@ -16,7 +16,9 @@ PACKAGES=(
   udev
   libgtk-3-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
   libxkbcommon-dev libx11-dev libxext-dev libxtst-dev libxi-dev libfontconfig-dev
-  libcurl4-openssl-dev zlib1g-dev libminizip-dev libpulse-dev libfftw3-dev
+  libcurl4-openssl-dev zlib1g-dev libminizip-dev libsodium-dev libglib2.0-dev libpulse-dev libfftw3-dev
+  # the update tests make their own certificate authority
+  openssl
   libayatana-appindicator3-dev
   # fonts: a free fallback face for the toolkit's default text
   fonts-noto-cjk fonts-dejavu-core fonts-open-sans fontconfig

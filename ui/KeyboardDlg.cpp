@@ -12,6 +12,7 @@
 #include "app/Language.h"
 #include "app/ModelData.h"
 #include "app/UserSettings.h"
+#include "device/DetectionStep.h"
 #include "device/TaskCodes.h"
 #include "formats/KeyCodes.h"
 #include "host/DesktopActions.h"
@@ -50,6 +51,8 @@ constexpr UINT KM_LIVE_START = WM_USER + 0x305;
 constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
 constexpr UINT KM_RELOAD_PAGE = WM_USER + 0x307;  // wParam: tab index
 constexpr UINT KM_RESTORE_LIGHTING = WM_USER + 0x308;
+constexpr UINT KM_UPGRADE_STATUS = WM_USER + 0x309;  // wParam: firmware; lParam: the button's status
+constexpr UINT KM_UPDATE_FAILED = WM_USER + 0x30A;   // lParam: text key of what went wrong
 
 constexpr UINT kResourceWindowIcon = 107;
 constexpr std::size_t kMaxIconBytes = 1u << 20;
@@ -142,6 +145,30 @@ class KeyboardDlg::ActionRunner : public host::KeyActionRunner {
   std::unique_ptr<host::ClipboardText> m_clipboard;
 };
 
+// What the updater asks of the program, from the worker thread: what shows is posted to the window thread.
+class KeyboardDlg::UpdateBridge : public host::UpdateHost {
+ public:
+  explicit UpdateBridge(KeyboardDlg& owner) : m_owner(owner) {}
+  void PostProgress(int percent) override { m_owner.PostMessageW(KM_TRAY, 0, percent); }
+  void SetUpgradeStatus(bool firmware, int status) override {
+    m_owner.PostMessageW(KM_UPGRADE_STATUS, firmware ? 1 : 0, status);
+  }
+  void ReportFailure(int textKey) override { m_owner.PostMessageW(KM_UPDATE_FAILED, 0, textKey); }
+  int ReadKeyboardFirmwareVersion() override {
+    int version = -1;
+    if (!m_owner.m_connected.load() || !m_owner.m_link.ReadFirmwareVersion(version)) return -1;
+    return version;
+  }
+  void CloseKeyboardHandles() override { m_owner.m_link.CloseAll(); }
+  void RunDetection() override { DetectionStep::Run(m_owner.m_link, m_owner); }
+  bool OpenWithDefaultHandler(const std::string& path) override { return host::OpenFileWithDesktop(path); }
+  bool StartProgram(const std::string& path) override { return host::StartProgramWithoutShell(path); }
+  void EndProgram() override { m_owner.PostMessageW(KM_EXIT, 0, kExitRequest); }
+
+ private:
+  KeyboardDlg& m_owner;
+};
+
 KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
     : m_options(std::move(options)),
       m_link(DeviceLink::Instance()),
@@ -161,8 +188,17 @@ KeyboardDlg::~KeyboardDlg() {
 void KeyboardDlg::StopServices() {
   // The worker first, so no task touches the keyboard while the rest is let go; then everything that calls into
   // the window's controls from its own thread (the worker's live frames, the capture thread's music level).
+  // A download in progress ends at its next block.
+  if (m_updateClient) m_updateClient->Cancel();
   m_worker.Stop();
   m_worker.Join();
+  {
+    std::lock_guard lock(m_checkThreadsLock);
+    m_checksStopped = true;
+  }
+  for (std::thread& check : m_checkThreads)
+    if (check.joinable()) check.join();
+  m_checkThreads.clear();
   if (m_sleep) m_sleep->Stop();
   if (m_focusSource) g_source_remove(m_focusSource);
   m_focusSource = 0;
@@ -344,8 +380,15 @@ int KeyboardDlg::OnInitDialog() {
   AddTrayIcon();
   SetProgramIcon();
 
+  host::UpdateHttpSettings http;
+  http.caFile = m_options.updateAuthorityFile;
+  m_updateClient = std::make_unique<host::UpdateClient>(http);
+  m_updateBridge = std::make_unique<UpdateBridge>(*this);
+  m_updater = std::make_unique<host::Updater>(*m_updateClient, *m_updateBridge);
+
   m_link.ClearModes();  // the catalogue's connections are the link's whole table
   m_catalogue.Load(platform::ModuleFolder() + "config.xml", this);
+  SetUpdateSources();
   // After a sleep the keyboard is initialised again, as after a connection.
   if (m_options.useSleepMonitor) {
     m_sleep = std::make_unique<host::SleepMonitor>([this] {
@@ -425,6 +468,62 @@ void KeyboardDlg::LoadLayout(int deviceType) {
   m_deviceType = deviceType;
   SwitchModel(m_layout, deviceType, m_catalogue.Models(), &m_store, UserDataFolder(), platform::ModuleFolder(), this);
   m_menuFlags = m_layout.FeatureFlags();
+  SetUpdateSources();
+}
+
+void KeyboardDlg::SetUpdateSources() {
+  if (!m_updater) return;
+  const SoftwareInfo& software = m_catalogue.Software();
+  host::UpdateSources sources;
+  sources.softwareVersion = software.version;
+  sources.softwareUrl = m_options.updateAddress.empty() ? software.upgrade : m_options.updateAddress;
+  sources.publicKey = software.upgradeKey;
+  sources.firmwareUrl = m_options.updateAddress.empty() ? m_layout.FirmwareUrl() : m_options.updateAddress + "firmware/";
+  sources.firmwareFile = m_layout.FirmwareFile();
+  sources.tempFolder = UserDataFolder() + "temp/";
+  sources.programFolder = platform::ModuleFolder();
+  m_updater->SetSources(sources);
+}
+
+void KeyboardDlg::CheckSoftwareVersion() { StartUpdateCheck(false); }
+
+void KeyboardDlg::CheckFirmwareVersion() { StartUpdateCheck(true); }
+
+void KeyboardDlg::StartUpdateCheck(bool firmware) {
+  // A version check waits on the network (up to the connect timeout when offline); on a thread of its own it
+  // does not hold up the detection and the keyboard's initialisation queued behind it. Checks run one at a time.
+  if (!m_updater || !m_options.checkForUpdates) return;
+  std::lock_guard lock(m_checkThreadsLock);
+  if (m_checksStopped) return;
+  m_checkThreads.emplace_back([this, firmware] {
+    std::lock_guard one(m_checkRunLock);
+    if (firmware)
+      m_updater->CheckFirmware();
+    else
+      m_updater->CheckSoftware();
+  });
+}
+
+void KeyboardDlg::DownloadSoftware() {
+  if (!m_updater) return;
+  m_downloadTextKey = lang::kUpdateSoftware;
+  m_updater->DownloadSoftware();
+}
+
+void KeyboardDlg::DownloadFirmwareTool() {
+  if (!m_updater) return;
+  m_downloadTextKey = lang::kUpdateFirmware;
+  m_updater->DownloadFirmwareTool();
+}
+
+void KeyboardDlg::StartFirmwareTool() {
+  if (m_updater) m_updater->StartFirmwareTool();
+}
+
+void KeyboardDlg::ShowDownloadProgress(int percent) {
+  const int key = m_downloadTextKey.load() ? m_downloadTextKey.load() : lang::kUpdateSoftware;
+  const std::string text = LanguageText(key) + "  " + std::to_string(percent) + "%";
+  SetProgress(percent, text.c_str(), CRect());
 }
 
 void KeyboardDlg::RegisterHotplug() {
@@ -475,8 +574,22 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (m_actionRunner) host::RunKeyActionRecord(m_store, static_cast<int>(lParam), *m_actionRunner);
       return 1;
     case KM_TRAY:
-      OnTrayMessage(lParam);
+      // The same message carries the tray icon's mouse messages and the download progress in percent.
+      if (lParam >= 0 && lParam <= 100)
+        ShowDownloadProgress(static_cast<int>(lParam));
+      else
+        OnTrayMessage(lParam);
       return 0;
+    case KM_UPGRADE_STATUS:
+      if (auto* page = dynamic_cast<SettingsPage*>(PageAt(kTabItemSettingsPage)))
+        page->SetUpgradeStatus(wParam != 0, static_cast<int>(lParam));
+      return 0;
+    case KM_UPDATE_FAILED: {
+      ShowDownloadProgress(100);  // the progress overlay goes away
+      const int title = m_downloadTextKey.load() ? m_downloadTextKey.load() : lang::kUpdateSoftware;
+      ShowMessageBox(m_hWnd, LanguageText(static_cast<int>(lParam)), LanguageText(title), kMessageBoxNotice);
+      return 0;
+    }
     case KM_EXIT:
       if (lParam == kExitRequest) ExitSequence();
       return 0;

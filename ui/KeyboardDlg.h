@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Catalogue.h"
@@ -28,6 +29,7 @@
 #include "host/HidUsbFilter.h"
 #include "host/KeyActions.h"
 #include "host/RawInputRecorder.h"
+#include "host/Update.h"
 #include "lighting/LiveLighting.h"
 #include "platform/XkbKeyNames.h"
 #include "store/ProfileStore.h"
@@ -84,6 +86,11 @@ struct KeyboardDlgOptions {
   bool useSleepMonitor = true;     // write the stored lighting again after the computer resumes
   bool followApplications = true;  // profiles that name an application follow the focused window (X11)
   std::string audioServer;         // PulseAudio server of the live lighting; empty: the default
+  // Online update. The start-up and detection checks only mark the update buttons; nothing is fetched but the
+  // version answers until the user asks for an update on the settings page.
+  bool checkForUpdates = true;
+  std::string updateAuthorityFile;  // a certificate authority trusted besides the system's (tests)
+  std::string updateAddress;        // replaces the catalogue's update address, and + "firmware/" the layout's (tests)
   // Called on the window thread with every task code pushed (tests watch the queue through it).
   std::function<void(int code)> onTaskPushed;
 };
@@ -153,13 +160,13 @@ class KeyboardDlg : public LumoUI::MDialog,
   void EnableWindow(bool enable) override;
   void CloseBusyDialog() override { m_wait.Close(); }
 
-  // TaskHandlers (the update tasks belong to the update client; until it exists they do nothing).
+  // TaskHandlers (the update tasks are the updater's; they run on the worker).
   void StartVisualizer() override;
-  void CheckSoftwareVersion() override {}
-  void CheckFirmwareVersion() override {}
-  void DownloadSoftware() override {}
-  void DownloadFirmwareTool() override {}
-  void StartFirmwareTool() override {}
+  void CheckSoftwareVersion() override;
+  void CheckFirmwareVersion() override;
+  void DownloadSoftware() override;
+  void DownloadFirmwareTool() override;
+  void StartFirmwareTool() override;
   void PlayMacro(int macroId) override;
 
   // DetectionHost.
@@ -267,6 +274,7 @@ class KeyboardDlg : public LumoUI::MDialog,
 
  private:
   class ActionRunner;
+  class UpdateBridge;
 
   void CloseTransientWindows();
   LumoUI::KeyboardCtrl* LightView();
@@ -293,6 +301,10 @@ class KeyboardDlg : public LumoUI::MDialog,
   void StartFocusWatch();
   void OnFocusChange();
   void SetProgramIcon();
+  // The updater's addresses and key from the catalogue and the current layout.
+  void SetUpdateSources();
+  void StartUpdateCheck(bool firmware);
+  void ShowDownloadProgress(int percent);
   std::vector<ControlSpec> FrameRows(int w, int h) const;
 
   KeyboardDlgOptions m_options;
@@ -316,6 +328,14 @@ class KeyboardDlg : public LumoUI::MDialog,
   unsigned m_focusSource = 0;
   std::unique_ptr<lighting::LiveLighting> m_live;
   std::unique_ptr<ActionRunner> m_actionRunner;
+  std::unique_ptr<host::UpdateClient> m_updateClient;
+  std::unique_ptr<UpdateBridge> m_updateBridge;
+  std::unique_ptr<host::Updater> m_updater;
+  std::atomic<int> m_downloadTextKey{0};  // the title of the download in progress (software or firmware)
+  std::mutex m_checkThreadsLock;          // the version checks' threads (worker starts, window thread joins)
+  std::vector<std::thread> m_checkThreads;
+  bool m_checksStopped = false;
+  std::mutex m_checkRunLock;  // one version check at a time
   std::unique_ptr<TrayIcon> m_tray;
   WaitDialogSlot m_wait;
   std::unique_ptr<Page> m_pageObjects[5];

@@ -18,7 +18,6 @@ using namespace LumoUI;
 namespace {
 
 const Color kWhite(0xFFFFFFFF);
-constexpr int kUpdateConfirmKey = 370;  // TEMP until the update texts land
 
 // One 200 x 38 button; the buttons below the check box sit 55 pixels apart.
 constexpr int kButtonLeft = 100;
@@ -219,7 +218,7 @@ void SettingsPage::OnSoftwareUpdate() {
     Ask(lang::kSoftwareUpToDate, lang::kUpdateSoftware, kMessageBoxNotice);
     return;
   }
-  if (Ask(kUpdateConfirmKey, lang::kUpdateSoftware, kMessageBoxQuestion) == kMessageBoxNo) return;
+  if (Ask(lang::kUpdateConfirm, lang::kUpdateSoftware, kMessageBoxQuestion) == kMessageBoxNo) return;
   m_context.PushTask(task::kDownloadSoftware);
 }
 

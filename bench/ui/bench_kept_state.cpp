@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   {
     int lightingWrites = 0;
     keltrane::ui::KeyboardDlgOptions options;
+    options.checkForUpdates = false;  // tests stay off the network
     options.simulate = true;
     options.installDriver = false;
     options.useTray = false;

@@ -156,6 +156,7 @@ struct Figures {
 Figures Measure(keltrane::Simulation& sim, int seconds) {
   Figures f;
   keltrane::ui::KeyboardDlgOptions options;
+  options.checkForUpdates = false;  // tests stay off the network
   options.simulate = true;
   options.installDriver = false;
   options.useTray = false;

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     std::size_t mostWaiting = 0;
     int writes = 0;
     keltrane::ui::KeyboardDlgOptions options;
+    options.checkForUpdates = false;  // tests stay off the network
     options.simulate = true;
     options.installDriver = false;
     options.useTray = false;

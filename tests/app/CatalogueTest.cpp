@@ -39,7 +39,7 @@ const char* kTwoModels = R"(<?xml version="1.0" encoding="UTF-8"?>
   <software name="Keltrane" version="1.0.1">
     <website url="https://w.example/"/>
     <store url="https://s.example/"/>
-    <upgrade url="https://u.example/"/>
+    <upgrade url="https://u.example/" key="S2V5"/>
     <copyright info="(c) K"/>
   </software>
 </config>
@@ -95,6 +95,7 @@ TEST(Catalogue, FullLoadFillsListsInFileOrderAndHandsThemOn) {
   EXPECT_EQ(cat.Software().website, "https://w.example/");
   EXPECT_EQ(cat.Software().store, "https://s.example/");
   EXPECT_EQ(cat.Software().upgrade, "https://u.example/");
+  EXPECT_EQ(cat.Software().upgradeKey, "S2V5");
 
   std::vector<std::string> calls = {"device Alpha 150",
                                     "connection 4617:3 mode 0",
@@ -170,6 +171,8 @@ TEST(Catalogue, ShippedCatalogueNamesTheSoftwareAndBothModels) {
   ASSERT_TRUE(cat.Load(std::string(KELTRANE_DATA_DIR) + "/config.xml", nullptr));
   EXPECT_EQ(LoadDeviceNameFromCatalogue(std::string(KELTRANE_DATA_DIR) + "/config.xml"), "Keltrane");
   EXPECT_EQ(cat.Software().version, "1.0.1");
+  // The update packages' public key: base64 of 32 bytes.
+  EXPECT_EQ(cat.Software().upgradeKey.size(), 44u);
   ASSERT_NE(cat.FindModel(201), nullptr);
   bool hasCommandSetA = false;
   for (const auto& m : cat.Models()) hasCommandSetA |= m.deviceType > 0 && m.deviceType <= 200;

@@ -118,16 +118,21 @@ class MainWindowFixture : public ::testing::Test {
   // Opens the main window and waits until the simulated keyboard's connection shows.
   void OpenConnected(bool useTray = false) {
     KeyboardDlgOptions options;
+    options.checkForUpdates = false;  // tests stay off the network
     options.simulate = true;
     options.installDriver = false;
     options.useTray = useTray;
     options.onTaskPushed = [this](int code) { m_tasks.push_back(code); };
+    AdjustOptions(options);
     m_window = std::make_unique<KeyboardDlg>(options);
     ASSERT_TRUE(m_window->Open());
     ASSERT_TRUE(Pump([&] { return m_window->Connected() && m_window->InKeyboardView(); }))
         << "the simulated keyboard never showed as connected";
     Headless::PumpFor(200);
   }
+
+  // What a test changes of the window's options before it opens.
+  virtual void AdjustOptions(KeyboardDlgOptions& /*options*/) {}
 
   static bool Pump(const std::function<bool()>& until, int ms = 5000) { return Headless::PumpUntil(until, ms); }
 

@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/ModelData.h"
 #include "app/UserSettings.h"
 #include "device/TaskCodes.h"
 #include "model/LanguageIds.h"
@@ -21,6 +22,8 @@
 #include "ui/KeyboardDlg.h"
 #include "ui/SettingsPage.h"
 #include "ui/WaitDialog.h"
+
+#include "../host/UpdateServer.h"
 
 // Xlib last (in the fixture): its macros would break the headers above.
 #include "MainWindowFixture.h"
@@ -222,7 +225,7 @@ TEST_F(SettingsPageDisplay, UpdateButtonsAskBeforeAnyDownload) {
       {kui::kIdSoftwareUpdateButton, 0, 33, lang::kSoftwareUpToDate, 0},
       {kui::kIdFirmwareUpdateButton, 0, 34, lang::kFirmwareReinstallQuestion, 0},
       {kui::kIdFirmwareUpdateButton, 1, 34, lang::kFirmwareUpdateQuestion, 0},
-      {kui::kIdSoftwareUpdateButton, 1, 34, 370 /*TEMP*/, 0},
+      {kui::kIdSoftwareUpdateButton, 1, 34, lang::kUpdateConfirm, 0},
   };
   for (const Case& c : cases) {
     const bool firmware = c.button == kui::kIdFirmwareUpdateButton;
@@ -234,6 +237,74 @@ TEST_F(SettingsPageDisplay, UpdateButtonsAskBeforeAnyDownload) {
     EXPECT_EQ(notice.body, Text(c.expectedText)) << "button " << c.button << " status " << c.status;
     EXPECT_TRUE(m_tasks.empty()) << "button " << c.button << " status " << c.status << " pushed a task";
   }
+}
+
+// The window against the local HTTPS update server: the start-up check only marks the button, and a confirmed
+// download whose package is not signed by the publisher's key is refused and reported, with the program running on.
+class SettingsUpdateDisplay : public SettingsPageDisplay {
+ protected:
+  void AdjustOptions(kui::KeyboardDlgOptions& options) override {
+    options.checkForUpdates = true;
+    options.updateAddress = m_server.Url("");
+    options.updateAuthorityFile = m_server.CaFile();
+  }
+  // What the program left in its temporary folder.
+  static std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(keltrane::UserDataFolder() + "temp/", ec))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+  keltrane::test::UpdateServer m_server;
+};
+
+TEST_F(SettingsUpdateDisplay, StartUpCheckMarksTheButtonAndFetchesNoPackage) {
+  keltrane::test::WriteAll(m_server.Root() / "version", "9.9.9\n");
+  // A package lies ready; the check must not fetch it.
+  keltrane::test::MakeZip((m_server.Root() / "Keyboard-Software-9.9.9.zip").string(),
+                          {{"Keyboard-Software-9.9.9.deb", "not really a package"}});
+  OpenPage();
+  ASSERT_TRUE(Pump([&] { return Page()->UpgradeStatus(false) == 1; }, 8000)) << "the newer version was not marked";
+  Headless::PumpFor(300);
+  EXPECT_TRUE(TempFiles().empty()) << "something was downloaded without asking";
+  Shot("settings_update_badge");
+}
+
+TEST_F(SettingsUpdateDisplay, ConfirmedPackageSignedByAnotherKeyIsRefusedAndReported) {
+  keltrane::test::WriteAll(m_server.Root() / "version", "9.9.9\n");
+  const auto package = m_server.Root() / "Keyboard-Software-9.9.9.zip";
+  keltrane::test::MakeZip(package.string(), {{"Keyboard-Software-9.9.9.deb", "not really a package"}});
+  keltrane::test::SigningKey stranger;
+  keltrane::test::SignPackage(package, stranger);
+  OpenPage();
+  ASSERT_TRUE(Pump([&] { return Page()->UpgradeStatus(false) == 1; }, 8000));
+
+  // The question is confirmed; the refusal arrives as a second message box once the download is checked.
+  ui_test::Notice refusal;
+  ui_test::Notice question = ClickAnswering(ScreenOf(kui::kIdSoftwareUpdateButton), 33);
+  ASSERT_TRUE(question.shown);
+  EXPECT_EQ(question.body, Text(lang::kUpdateConfirm));
+  ui_test::OnWindow(
+      kui::kMessageBoxTitle,
+      [&refusal](HWND box) {
+        refusal.shown = box != nullptr;
+        if (box) {
+          refusal.title = ui_test::TitleOf(box, 31);
+          refusal.body = ui_test::TitleOf(box, 32);
+          ui_test::ClickControl(kui::kMessageBoxTitle, 33);
+        }
+        refusal.done = true;
+      },
+      10000);
+  ASSERT_TRUE(Pump([&] { return refusal.done; }, 14000));
+  ASSERT_TRUE(refusal.shown) << "the user was not told";
+  EXPECT_EQ(refusal.title, Text(lang::kUpdateSoftware));
+  EXPECT_EQ(refusal.body, Text(lang::kUpdateNotVerified));
+  Headless::PumpFor(300);
+  EXPECT_TRUE(m_window->GetSafeHwnd() != nullptr) << "the program ended";
+  EXPECT_TRUE(TempFiles().empty()) << "the refused package was kept";
+  EXPECT_EQ(CountTasks(task::kDownloadSoftware), 1);
 }
 
 }  // namespace
