@@ -112,7 +112,6 @@ class UpdateHost {
   virtual void EndProgram() = 0;                                     // quit the program, exit code 0
 };
 
-
 struct UpdateSources {
   std::string softwareVersion, softwareUrl, publicKey;  // catalogue: software version, upgrade url, upgrade key
   std::string firmwareUrl, firmwareFile;                // layout's firmware element

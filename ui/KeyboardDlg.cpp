@@ -478,7 +478,8 @@ void KeyboardDlg::SetUpdateSources() {
   sources.softwareVersion = software.version;
   sources.softwareUrl = m_options.updateAddress.empty() ? software.upgrade : m_options.updateAddress;
   sources.publicKey = software.upgradeKey;
-  sources.firmwareUrl = m_options.updateAddress.empty() ? m_layout.FirmwareUrl() : m_options.updateAddress + "firmware/";
+  sources.firmwareUrl =
+      m_options.updateAddress.empty() ? m_layout.FirmwareUrl() : m_options.updateAddress + "firmware/";
   sources.firmwareFile = m_layout.FirmwareFile();
   sources.tempFolder = UserDataFolder() + "temp/";
   sources.programFolder = platform::ModuleFolder();
