@@ -55,7 +55,6 @@ macros. Its windows are drawn by LumoUI, a skinned widget toolkit shipped as
 a private library.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_CHECKSUM "")
 # Only the program: the toolkit's headers (component Development) stay out.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Keltrane;Runtime;/")
 

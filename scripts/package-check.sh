@@ -26,7 +26,7 @@ deb=${1:-}
 if [ -z "$deb" ]; then
   deb=$(ls -t build-package/keltrane_*_amd64.deb 2>/dev/null | head -n1 || true)
 fi
-[ -n "$deb" ] && [ -f "$deb" ] || die "no package: run scripts/package.sh first"
+{ [ -n "$deb" ] && [ -f "$deb" ]; } || die "no package: run scripts/package.sh first"
 deb=$(realpath "$deb")
 version=$(sed -n 's/.*<software[^>]*[[:space:]]version="\([^"]*\)".*/\1/p' data/config.xml | head -n1)
 [ -n "$version" ] || die "data/config.xml has no software version"
