@@ -51,7 +51,8 @@ mkdir -p "$cache/debootstrap-debs" "$cache/apt-archives/partial"
 mounts=()
 work=
 cleanup() {
-  local i
+  local i t0
+  t0=$(date +%s.%N)
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount "${mounts[$i]}" 2>/dev/null || umount -l "${mounts[$i]}" 2>/dev/null || true
   done
@@ -62,6 +63,7 @@ cleanup() {
     else
       rm -rf --one-file-system "$work"
     fi
+    echo "package-check: cleaned up in $(elapsed "$t0") s (all told $(elapsed "$t_start") s)"
   fi
 }
 trap cleanup EXIT
@@ -105,6 +107,8 @@ else
   chmod 755 "$work/usr/sbin/policy-rc.d"
   mount_into "$work"
   in_root "$work" apt-get update -qq
+  # Brought up to date once here, so no install below has to upgrade the base.
+  in_root "$work" apt-get upgrade -y -qq >"$cache/upgrade.log" 2>&1
   unmount_all
   rm -f "$work/etc/resolv.conf"
   touch "$work/.keltrane-ready"
@@ -113,8 +117,11 @@ else
   echo "package-check: root made in $(elapsed "$t0") s"
 fi
 
-# ---- a throw-away root: an overlay on the cached one, or a copy --------------
+# ---- a throw-away root: an overlay on the cached one, or a copy, in memory ----
 work=$(mktemp -d /var/tmp/keltrane-check.XXXXXX)
+# In memory: nothing the check writes has to reach the disk, and unmounting at
+# the end does not wait for it to be written out.
+if mount -t tmpfs -o size=4G,mode=755 tmpfs "$work" 2>/dev/null; then mounts+=("$work"); fi
 root=$work/root
 mkdir -p "$root" "$work/upper" "$work/wd"
 if mount -t overlay overlay -o "lowerdir=$pristine,upperdir=$work/upper,workdir=$work/wd" "$root" 2>/dev/null; then
@@ -123,6 +130,8 @@ else
   cp -a "$pristine/." "$root/"
 fi
 mount_into "$root"
+# The root is thrown away after the check: dpkg need not sync every file it unpacks.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/keltrane-check-unsafe-io"
 
 echo "== apt-get install ./$(basename "$deb")"
 t0=$(date +%s.%N)
@@ -144,7 +153,10 @@ check "keltrane --help exits 0 and names its options" \
   bash -c "out=\$(chroot '$root' keltrane --help) && for o in --simulate --minimized --version --help; do grep -q -- \"\$o\" <<<\"\$out\" || exit 1; done"
 missing=$(in_root "$root" ldd /usr/bin/keltrane 2>&1 | grep 'not found' || true)
 check "every library of /usr/bin/keltrane resolves${missing:+ (missing: $missing)}" test -z "$missing"
-check "LumoUI is loaded from /usr/lib/keltrane" bash -c "chroot '$root' ldd /usr/bin/keltrane | grep -q '=> /usr/lib/keltrane/liblumoui.so'"
+# ldd prints the path the RUNPATH gave (/usr/bin/../lib/keltrane/...): compare the folder it names.
+lumoui=$(in_root "$root" ldd /usr/bin/keltrane | sed -n 's/^[[:space:]]*liblumoui\.so\.[0-9]* => \([^ ]*\) .*/\1/p')
+check "LumoUI is loaded from /usr/lib/keltrane (${lumoui:-not loaded})" \
+  test -n "$lumoui" -a "$(realpath -m "$root$(dirname "$lumoui")")" = "$(realpath -m "$root/usr/lib/keltrane")"
 
 echo "== file locations"
 files=(
@@ -163,7 +175,7 @@ for size in data/icons/hicolor/*/; do
 done
 for f in "${files[@]}"; do check "$f" test -f "$root$f"; done
 for d in layouts language skins; do check "/usr/share/keltrane/$d/ is not empty" test -n "$(ls -A "$root/usr/share/keltrane/$d" 2>/dev/null)"; done
-check "/usr/lib/keltrane/liblumoui.so.*" compgen -G "$root/usr/lib/keltrane/liblumoui.so.*"
+check "/usr/lib/keltrane/liblumoui.so.1" test -f "$root/usr/lib/keltrane/liblumoui.so.1"
 check "no toolkit headers are shipped" test ! -e "$root/usr/include/lumoui"
 
 echo "== purge"
