@@ -46,7 +46,12 @@ const char* FindName(const FixedName (&table)[N], int virtualKey) {
 }  // namespace
 
 std::string DialogKeyName(int virtualKey, const platform::KeyNameSource& layout) {
-  if (virtualKey >= 124 && virtualKey <= 135) return "F" + std::to_string(virtualKey - 111);
+  if (virtualKey >= 124 && virtualKey <= 135) {
+    // Appended rather than "F" + to_string(): GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    std::string name = "F";
+    name += std::to_string(virtualKey - 111);
+    return name;
+  }
   if (const char* fixed = FindName(kDialogNames, virtualKey)) return fixed;
   return layout.KeyName(virtualKey);
 }

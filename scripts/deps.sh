@@ -33,6 +33,8 @@ PACKAGES=(
   # realtime priority for the loaded benchmarks: a system bus, RealtimeKit and
   # the policy service it asks
   dbus rtkit polkitd
+  # the Debian package (scripts/package.sh) and its clean-install check (scripts/package-check.sh)
+  dpkg-dev lintian desktop-file-utils appstream debootstrap debian-archive-keyring
 )
 
 missing=()

@@ -67,6 +67,24 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --version and --help answer on stdout before anything starts: no window, no display needed.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("keltrane " KELTRANE_VERSION "\n", stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(
+          "Usage: keltrane [--simulate] [--minimized]\n"
+          "Configures the keys, macros and lighting of a connected keyboard.\n"
+          "  --simulate   run on the keyboard emulator instead of a connected keyboard\n"
+          "  --minimized  start hidden in the tray\n"
+          "  --version    print the version and exit\n"
+          "  --help       print this help and exit\n",
+          stdout);
+      return 0;
+    }
+  }
   std::signal(SIGTERM, RememberEnd);
   std::signal(SIGINT, RememberEnd);
   keltrane::ui::KeyboardDlgOptions options;
