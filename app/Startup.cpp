@@ -7,7 +7,9 @@
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace keltrane {
 
@@ -37,8 +39,47 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
 
   // The main window. Requests from later copies arrive on the listener thread, which is
   // started once the window can come forward.
-  ActivationHook hook([&] { instance.Listen([&hook] { hook.Call(); }); });
+  ActivationHook hook([&] {
+    instance.Listen([&hook] { hook.Call(); },
+                    [&hook](const std::vector<std::string>& words) { return hook.Command(words); });
+  });
   const int code = runMainWindow(hook);
+  instance.Release();
+  return code;
+}
+
+int RunCommandProgram(const std::vector<std::string>& words, const std::function<int()>& runHere) {
+  SetDeviceName(LoadDeviceNameFromCatalogue(platform::ModuleFolderNoSlash() + "/config.xml"));
+  platform::SingleInstance instance;
+  switch (instance.Acquire(DeviceName(), false)) {
+    case platform::SingleInstance::Result::AlreadyRuns: {
+      // A copy that is still starting listens a moment later; give it a few seconds.
+      platform::CommandResponse response;
+      std::string error;
+      bool answered = false;
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!(answered = platform::SingleInstance::SendCommand(DeviceName(), words, response, error)) &&
+             error.rfind("the running copy does not listen", 0) == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!answered) {
+        std::fprintf(stderr, "keltrane: %s\n", error.c_str());
+        return 1;
+      }
+      for (const std::string& line : response.out) std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      for (const std::string& line : response.err) std::fprintf(stderr, "%s\n", line.c_str());
+      return response.code;
+    }
+    case platform::SingleInstance::Result::Failed:
+      std::fprintf(stderr, "keltrane: cannot take the single-instance lock: %s\n", instance.Error().c_str());
+      return kExitLockFailed;
+    case platform::SingleInstance::Result::First:
+    case platform::SingleInstance::Result::NoName:
+      break;
+  }
+  SetCurrentLanguageId(kLanguageEnglish);
+  platform::EnsureDirectory(platform::DataFolder(DeviceName()) + "db");
+  const int code = runHere();
   instance.Release();
   return code;
 }

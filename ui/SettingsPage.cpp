@@ -206,6 +206,10 @@ void SettingsPage::OnResetKeys() {
 
 void SettingsPage::OnFactoryReset() {
   if (Ask(lang::kFactoryResetQuestion, lang::kFactoryResetTitle, kMessageBoxQuestion) == kMessageBoxNo) return;
+  FactoryReset();
+}
+
+void SettingsPage::FactoryReset() {
   ResetView view(*this);
   ResetSettings(view);
   m_context.Wait().Arm();
