@@ -13,13 +13,27 @@
 
 namespace keltrane {
 
+namespace {
+// How long a start waits for a lock holder that does not listen.
+constexpr auto kWaitForSilentHolder = std::chrono::seconds(5);
+}  // namespace
+
 int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWindow) {
   // The device name from the catalogue; any failure leaves it empty.
   SetDeviceName(LoadDeviceNameFromCatalogue(platform::ModuleFolderNoSlash() + "/config.xml"));
 
   // One copy per device name: a later copy asks the first to come forward and gives way.
   platform::SingleInstance instance;
-  switch (instance.Acquire(DeviceName())) {
+  platform::SingleInstance::Result acquired = instance.Acquire(DeviceName());
+  // A holder that does not listen is a window still starting or a command running by itself (`keltrane light`);
+  // a command ends in a moment, so the start waits for it rather than give way to it and show nothing.
+  const auto giveUp = std::chrono::steady_clock::now() + kWaitForSilentHolder;
+  while (acquired == platform::SingleInstance::Result::AlreadyRuns && !instance.AskedToComeForward() &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    acquired = instance.Acquire(DeviceName());
+  }
+  switch (acquired) {
     case platform::SingleInstance::Result::AlreadyRuns:
       return 0;
     case platform::SingleInstance::Result::Failed:

@@ -203,6 +203,7 @@ SingleInstance::~SingleInstance() { Release(); }
 
 SingleInstance::Result SingleInstance::Acquire(const std::string& deviceName, bool comeForward) {
   m_error.clear();
+  m_askedForward = false;
   if (deviceName.empty()) return Result::NoName;
   const std::string folder = RuntimeFolder(m_error);
   if (folder.empty()) return Result::Failed;
@@ -241,8 +242,8 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& deviceName, bo
   sockaddr_un addr;
   if (fd >= 0 && FillAddress(name + ".sock", addr) &&
       ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    ssize_t ignored = ::send(fd, kActivateRequest, sizeof kActivateRequest - 1, MSG_NOSIGNAL);
-    (void)ignored;
+    const ssize_t sent = ::send(fd, kActivateRequest, sizeof kActivateRequest - 1, MSG_NOSIGNAL);
+    m_askedForward = sent == static_cast<ssize_t>(sizeof kActivateRequest - 1);
   }
   if (fd >= 0) ::close(fd);
   return Result::AlreadyRuns;

@@ -85,6 +85,11 @@ class SingleInstance {
   // Stops listening and releases the lock (also done by the destructor).
   void Release();
 
+  // Whether the last Acquire that returned AlreadyRuns reached a listening
+  // copy with its "come forward" request. False when the holder of the lock
+  // does not listen (a window still starting, or a command running by itself).
+  bool AskedToComeForward() const { return m_askedForward; }
+
   // Why the last Acquire failed; empty otherwise.
   const std::string& Error() const { return m_error; }
 
@@ -99,6 +104,7 @@ class SingleInstance {
   int m_wakePipe[2]{-1, -1};
   std::string m_socketPath;
   std::string m_error;
+  bool m_askedForward = false;
   std::thread m_thread;
 };
 

@@ -180,6 +180,10 @@ TEST_F(SingleInstanceTest, SecondCopyGivesWayWhenTheFirstDoesNotListenYet) {
   ASSERT_EQ(first.Acquire("Keltrane"), SingleInstance::Result::First);
   SingleInstance second;
   EXPECT_EQ(second.Acquire("Keltrane"), SingleInstance::Result::AlreadyRuns);
+  EXPECT_FALSE(second.AskedToComeForward()) << "nobody listened";
+  ASSERT_TRUE(first.Listen([] {}));
+  EXPECT_EQ(second.Acquire("Keltrane"), SingleInstance::Result::AlreadyRuns);
+  EXPECT_TRUE(second.AskedToComeForward());
 }
 
 TEST_F(SingleInstanceTest, ReleasingLetsTheNextCopyRunAndStaleSocketsAreReplaced) {
