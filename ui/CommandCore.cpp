@@ -164,10 +164,10 @@ CommandReply Light(const CliRequest& request, CommandHost& host) {
     row.colorValue = static_cast<int>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
     row.colorful = 0;
   }
-  if ((request.brightness || request.speed || request.colour) && !StoreLightRow(store, row))
-    return Failed("the light settings could not be stored");
+  const bool settingsChanged = request.brightness || request.speed || request.colour;
+  if (settingsChanged && !StoreLightRow(store, row)) return Failed("the light settings could not be stored");
   if (!store.SetCurrentLightMode(kGlobalProfile, row.mode)) return Failed("the light mode could not be stored");
-  host.LightModeChosen(row.mode, flags, ModeChoiceWritesLighting(flags));
+  host.LightModeChosen(row.mode, flags, ModeChoiceWritesLighting(flags), settingsChanged);
   return Done({std::to_string(row.mode) + "\t" + modeName});
 }
 

@@ -84,11 +84,13 @@ class Standalone : public CommandHost,
   // No window runs, so no key filter holds a table: the next start takes the stored active profile.
   bool UseProfile(int profileId) override { return m_store.SetActiveProfile(profileId); }
   void Imported(bool, int) override {}
-  void LightModeChosen(int mode, int flags, bool write) override {
+  void LightModeChosen(int mode, int flags, bool write, bool settingsChanged) override {
     m_lightMode = mode;
     m_lightFlags = flags;
     m_modeSent = false;
-    if (write) m_worker.QueueTask(task::kWriteLighting);
+    if (!write) return;
+    m_worker.QueueTask(task::kWriteLighting);
+    if (settingsChanged) m_worker.QueueTask(task::kWriteLighting);
   }
   bool FactoryReset() override {
     ResetSettings(*this);

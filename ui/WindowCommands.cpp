@@ -147,7 +147,7 @@ void WindowCommands::Imported(bool profile, int id) {
   if (Page* macros = m_window.PageAt(kTabMacros)) macros->Reload();
 }
 
-void WindowCommands::LightModeChosen(int mode, int flags, bool write) {
+void WindowCommands::LightModeChosen(int mode, int flags, bool write, bool settingsChanged) {
   // The light page shows the stored mode again; its reload also hands the mode to the worker and the live
   // lighting, as a click in its list does.
   if (Page* light = m_window.PageAt(kTabLight))
@@ -157,6 +157,7 @@ void WindowCommands::LightModeChosen(int mode, int flags, bool write) {
   if (!write) return;
   m_window.SetModeSent(false);
   m_window.PushTask(task::kWriteLighting);
+  if (settingsChanged) m_window.PushTask(task::kWriteLighting);
 }
 
 bool WindowCommands::FactoryReset() {

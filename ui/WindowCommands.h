@@ -32,7 +32,7 @@ class WindowCommands : public CommandHost {
   int ConnectionKind() override;
   bool UseProfile(int profileId) override;
   void Imported(bool profile, int id) override;
-  void LightModeChosen(int mode, int flags, bool write) override;
+  void LightModeChosen(int mode, int flags, bool write, bool settingsChanged) override;
   bool FactoryReset() override;
 
   struct Shared;

@@ -18,9 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppState.h"
+#include "device/ProtocolB.h"
 #include "model/Records.h"
+#include "platform/Paths.h"
+#include "sim/Simulation.h"
 #include "store/ProfileStore.h"
 #include "ui/Cli.h"
+#include "ui/StandaloneCommands.h"
 
 extern char** environ;
 
@@ -467,6 +472,51 @@ TEST_F(CliProcess, ResetOnlyWithYes) {
   EXPECT_EQ(ProfileCount(), 0) << "the model's database was created again, empty";
   RunResult profiles = Keltrane({"profiles", "--simulate"});
   EXPECT_EQ(profiles.out.size(), 3u) << "the defaults come back as the profiles list makes them";
+}
+
+// The commands without a window in this process, on the emulated keyboard, whose state shows what reached it.
+TEST(CliStandalone, LightAndResetReachTheEmulatedKeyboardThroughTheWorker) {
+  const fs::path root = fs::temp_directory_path() / ("keltrane-cli-inprocess-" + std::to_string(::getpid()));
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "config");
+  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  keltrane::platform::SetModuleFolderForTesting(std::string(KELTRANE_DATA_DIR) + "/");
+  keltrane::SetDeviceName("Keltrane");
+  keltrane::Simulation sim = keltrane::InstallSimulation();
+
+  auto run = [](const std::vector<std::string>& args) {
+    const CliParse parse = ParseCommandLine(args);
+    EXPECT_TRUE(parse.ok()) << parse.error;
+    return RunStandaloneCommand(parse.request);
+  };
+  // The K7 Pro takes command set B: one wired feature report carries the stored row of the mode.
+  auto wired = [&](int mode) {
+    ProfileStore store;
+    LightSetting row;
+    EXPECT_TRUE(store.OpenOrCreate((root / "data" / "Keltrane Files" / "db" / "Keltrane K7 Pro_data_v1.db").string()));
+    EXPECT_TRUE(store.GetLightSetting(keltrane::kGlobalProfile, mode, row));
+    return keltrane::protoB::EncodeLightingWired(row.mode, row.brightness, row.speed, row.colorIndex, row.direction,
+                                                 row.configFunc, 0);
+  };
+  EXPECT_EQ(run({"light", "1", "--brightness", "2"}), kCliOk);
+  EXPECT_EQ(sim.keyboard->State().lastLightingFeature, wired(1));
+  EXPECT_EQ(run({"light", "wave", "--brightness", "3", "--speed", "1"}), kCliOk);
+  const auto wave = wired(3);
+  EXPECT_EQ(sim.keyboard->State().lastLightingFeature, wave);
+  // The music mode is lit by the window's live lighting: choosing it stores it and writes nothing.
+  EXPECT_EQ(run({"light", "10"}), kCliOk);
+  EXPECT_EQ(sim.keyboard->State().lastLightingFeature, wave);
+
+  const int resetsBefore = sim.keyboard->State().factoryResets;
+  EXPECT_EQ(run({"reset", "--yes"}), kCliOk);
+  EXPECT_EQ(sim.keyboard->State().factoryResets, resetsBefore + 1);
+
+  sim.bus->Unplug(sim.keyboard);
+  EXPECT_EQ(run({"light", "1"}), kCliNoKeyboard);
+  EXPECT_EQ(run({"profiles"}), kCliOk);
+  keltrane::platform::SetModuleFolderForTesting("");
+  fs::remove_all(root);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
