@@ -589,3 +589,25 @@ TEST_F(CliWithWindow, ImportThroughTheWindowMakesTheProfileCurrent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliWithWindow, ResetThroughTheWindowEmptiesTheModelData) {
+  {
+    ProfileStore store;
+    ASSERT_TRUE(OpenStore(store));
+    ProfileRecord extra;
+    extra.name = "Extra";
+    ASSERT_GT(store.AddProfile(extra), 0);
+  }
+  ExpectOneErrorLine(Keltrane({"reset"}), 2, "--yes");
+  EXPECT_EQ(ProfileCount(), 4);
+  RunResult reset = Keltrane({"reset", "--yes"});
+  EXPECT_EQ(reset.code, 0);
+  EXPECT_EQ(reset.out, std::vector<std::string>{"reset"});
+  RunResult profiles = Keltrane({"profiles"});
+  EXPECT_EQ(profiles.out, (std::vector<std::string>{"1\tProfile 1\t*", "2\tProfile 2\t-", "3\tProfile 3\t-"}));
+  EXPECT_TRUE(WindowRuns());
+}
+
+}  // namespace
