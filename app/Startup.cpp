@@ -65,31 +65,29 @@ int RunProgram(int /*argc*/, char** /*argv*/, const MainWindowRunner& runMainWin
 int RunCommandProgram(const std::vector<std::string>& words, const std::function<int()>& runHere) {
   SetDeviceName(LoadDeviceNameFromCatalogue(platform::ModuleFolderNoSlash() + "/config.xml"));
   platform::SingleInstance instance;
-  switch (instance.Acquire(DeviceName(), false)) {
-    case platform::SingleInstance::Result::AlreadyRuns: {
-      // A copy that is still starting listens a moment later; give it a few seconds.
-      platform::CommandResponse response;
-      std::string error;
-      bool answered = false;
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (!(answered = platform::SingleInstance::SendCommand(DeviceName(), words, response, error)) &&
-             error.rfind("the running copy does not listen", 0) == 0 && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (!answered) {
-        std::fprintf(stderr, "keltrane: %s\n", error.c_str());
-        return 1;
-      }
+  // The holder of the lock is a window (it answers once it listens) or another command running by itself (the lock
+  // comes free when it ends): either way a few seconds settle it.
+  const auto giveUp = std::chrono::steady_clock::now() + kWaitForSilentHolder;
+  for (;;) {
+    const platform::SingleInstance::Result acquired = instance.Acquire(DeviceName(), false);
+    if (acquired == platform::SingleInstance::Result::Failed) {
+      std::fprintf(stderr, "keltrane: cannot take the single-instance lock: %s\n", instance.Error().c_str());
+      return kExitLockFailed;
+    }
+    if (acquired != platform::SingleInstance::Result::AlreadyRuns) break;
+    platform::CommandResponse response;
+    std::string error;
+    if (platform::SingleInstance::SendCommand(DeviceName(), words, response, error)) {
       for (const std::string& line : response.out) std::printf("%s\n", line.c_str());
       std::fflush(stdout);
       for (const std::string& line : response.err) std::fprintf(stderr, "%s\n", line.c_str());
       return response.code;
     }
-    case platform::SingleInstance::Result::Failed:
-      std::fprintf(stderr, "keltrane: cannot take the single-instance lock: %s\n", instance.Error().c_str());
-      return kExitLockFailed;
-    case platform::SingleInstance::Result::First:
-    case platform::SingleInstance::Result::NoName:
-      break;
+    if (error.rfind("the running copy does not listen", 0) != 0 || std::chrono::steady_clock::now() >= giveUp) {
+      std::fprintf(stderr, "keltrane: %s\n", error.c_str());
+      return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   SetCurrentLanguageId(kLanguageEnglish);
   platform::EnsureDirectory(platform::DataFolder(DeviceName()) + "db");

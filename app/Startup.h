@@ -78,7 +78,8 @@ int RunProgram(int argc, char** argv, const MainWindowRunner& runMainWindow);
 // The start-up of a command line (`keltrane <command> ...`): when a copy of the program runs, `words` go to it
 // over the single-instance socket and its answer is printed (its exit code returned; 1 with a message when it
 // does not answer); otherwise `runHere` carries the command out in this process, holding the lock meanwhile
-// so no window starts half-way through it. kExitLockFailed when the lock cannot be had.
+// so no window starts half-way through it. A holder that does not listen (a window still starting, another command
+// running by itself) is waited for up to 5 s. kExitLockFailed when the lock cannot be had.
 int RunCommandProgram(const std::vector<std::string>& words, const std::function<int()>& runHere);
 
 }  // namespace keltrane

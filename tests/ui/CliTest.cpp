@@ -455,6 +455,19 @@ TEST_F(CliProcess, ExportAndImportProfilesAndMacros) {
                      "cannot write");
 }
 
+TEST_F(CliProcess, CommandsStartedTogetherWithoutAWindowTakeTurns) {
+  ASSERT_EQ(Keltrane({"profiles", "--simulate"}).code, 0);
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 4; ++i)
+    pids.push_back(Spawn({"light", i % 2 ? "1" : "3", "--simulate"}, m_root / ("o" + std::to_string(i)),
+                         m_root / ("e" + std::to_string(i))));
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a command gave up while another held the lock";
+  }
+}
+
 TEST_F(CliProcess, ResetOnlyWithYes) {
   ASSERT_EQ(Keltrane({"profiles", "--simulate"}).code, 0);
   {
