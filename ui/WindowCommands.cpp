@@ -22,7 +22,6 @@ namespace {
 // How long a later copy waits for the window: a factory reset waits for its task, which takes a few seconds.
 constexpr auto kAnswerTimeout = std::chrono::seconds(50);
 constexpr unsigned kTaskPollMs = 1;
-constexpr int kTabKeys = 1;
 constexpr int kTabMacros = 2;
 constexpr int kTabLight = 3;
 constexpr int kTabSettings = 4;
@@ -140,10 +139,9 @@ bool WindowCommands::UseProfile(int profileId) {
 }
 
 void WindowCommands::Imported(bool profile, int id) {
-  if (profile) {
-    m_window.SwitchToProfile(id);
-    if (Page* keys = m_window.PageAt(kTabKeys)) keys->Reload();
-  }
+  // The new profile is the active one in the store; the window makes it current (its key page and the profiles
+  // list reload, the key filter takes its table).
+  if (profile) m_window.SwitchToProfile(id);
   if (Page* macros = m_window.PageAt(kTabMacros)) macros->Reload();
 }
 

@@ -180,13 +180,6 @@ std::vector<std::string> Lines(const fs::path& file) {
   return lines;
 }
 
-// Worker and realtime notes of a window are no part of a command's output; a command's own lines start with
-// "keltrane: " too, so only those two kinds are dropped.
-std::vector<std::string> CommandErrors(std::vector<std::string> lines) {
-  std::erase_if(lines, [](const std::string& l) { return l.find(" thread ") != std::string::npos; });
-  return lines;
-}
-
 class CliProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -259,7 +252,7 @@ class CliProcess : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
     run.out = Lines(out);
-    run.err = CommandErrors(Lines(err));
+    run.err = Lines(err);
     return run;
   }
 
