@@ -35,9 +35,9 @@ class CommandHost {
   // A profile or macro file was imported (a new profile is already the active one in the store).
   virtual void Imported(bool profile, int id) = 0;
   // The light mode `mode` with bit set `flags` was stored as the current one: the host takes it as the mode the
-  // worker writes (selecting the mode first) and, when `write`, pushes the lighting task; when `settingsChanged` a
-  // second one follows, as a changed setting on the light page does (command set A keyboards take a mode's
-  // settings in a report of their own, after the one that selects it).
+  // worker writes (selecting the mode first) and, when `write`, pushes the lighting task; when `settingsChanged` on a
+  // command set A keyboard a second one follows, as a changed setting on the light page does (set A takes a mode's
+  // settings in a report of their own, after the one that selects it; set B in the same report).
   virtual void LightModeChosen(int mode, int flags, bool write, bool settingsChanged) = 0;
   // The factory reset as the settings page does it (settings, the model's database, the keyboard's task).
   virtual bool FactoryReset() = 0;

@@ -17,6 +17,7 @@
 #include "formats/KeyCodes.h"
 #include "formats/KeyboardLayout.h"
 #include "formats/LayoutTarget.h"
+#include "model/DeviceType.h"
 #include "platform/Paths.h"
 #include "store/ProfileStore.h"
 #include "ui/CommandCore.h"
@@ -90,7 +91,8 @@ class Standalone : public CommandHost,
     m_modeSent = false;
     if (!write) return;
     m_worker.QueueTask(task::kWriteLighting);
-    if (settingsChanged) m_worker.QueueTask(task::kWriteLighting);
+    // Set A keyboards take a mode's settings in a report after the one that selects it; set B in the same one.
+    if (settingsChanged && CommandSetOf(m_deviceType.load()) == CommandSet::A) m_worker.QueueTask(task::kWriteLighting);
   }
   bool FactoryReset() override {
     ResetSettings(*this);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "device/TaskCodes.h"
+#include "model/DeviceType.h"
 #include "store/ProfileStore.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/LightPage.h"
@@ -155,7 +156,9 @@ void WindowCommands::LightModeChosen(int mode, int flags, bool write, bool setti
   if (!write) return;
   m_window.SetModeSent(false);
   m_window.PushTask(task::kWriteLighting);
-  if (settingsChanged) m_window.PushTask(task::kWriteLighting);
+  // Set A keyboards take a mode's settings in a report after the one that selects it; set B in the same one.
+  if (settingsChanged && CommandSetOf(m_window.CurrentDeviceType()) == CommandSet::A)
+    m_window.PushTask(task::kWriteLighting);
 }
 
 bool WindowCommands::FactoryReset() {
