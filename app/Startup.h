@@ -2,8 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/SingleInstance.h"
 
 namespace keltrane {
 
@@ -28,10 +33,32 @@ class ActivationHook {
     if (m_handler) m_handler();
   }
 
+  // What a command line sent by a later copy does (set on the window thread, called on the listener thread).
+  // The handler is called outside the lock, since it waits for the window; whoever sets it keeps what it uses
+  // alive until it answers.
+  using CommandHandler = platform::SingleInstance::CommandHandler;
+  void SetCommandHandler(CommandHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_command = std::make_shared<CommandHandler>(std::move(handler));
+  }
+  platform::CommandResponse Command(const std::vector<std::string>& words) {
+    std::shared_ptr<CommandHandler> handler;
+    {
+      std::lock_guard lock(m_mutex);
+      handler = m_command;
+    }
+    if (handler && *handler) return (*handler)(words);
+    platform::CommandResponse refused;
+    refused.code = 1;
+    refused.err.push_back("keltrane: the running copy is not ready for commands");
+    return refused;
+  }
+
  private:
   std::mutex m_mutex;
-  std::function<void()> m_handler;  // guarded by m_mutex
-  std::function<void()> m_onReady;  // window thread only
+  std::function<void()> m_handler;            // guarded by m_mutex
+  std::shared_ptr<CommandHandler> m_command;  // guarded by m_mutex
+  std::function<void()> m_onReady;            // window thread only
 };
 
 // Runs the main window until it closes; the window sets `hook` once it can be
@@ -47,5 +74,12 @@ inline constexpr int kExitLockFailed = 2;
 // copy is asked to come forward), and kExitLockFailed, after a message on
 // standard error, when the lock cannot be had.
 int RunProgram(int argc, char** argv, const MainWindowRunner& runMainWindow);
+
+// The start-up of a command line (`keltrane <command> ...`): when a copy of the program runs, `words` go to it
+// over the single-instance socket and its answer is printed (its exit code returned; 1 with a message when it
+// does not answer); otherwise `runHere` carries the command out in this process, holding the lock meanwhile
+// so no window starts half-way through it. A holder that does not listen (a window still starting, another command
+// running by itself) is waited for up to 5 s. kExitLockFailed when the lock cannot be had.
+int RunCommandProgram(const std::vector<std::string>& words, const std::function<int()>& runHere);
 
 }  // namespace keltrane

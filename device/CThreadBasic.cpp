@@ -28,6 +28,11 @@ void CThreadBasic::SetTimeCritical(std::string name, platform::SchedulingCalls& 
   m_schedulingCalls = &calls;
 }
 
+void CThreadBasic::SetNormalScheduling() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_schedulingCalls = nullptr;
+}
+
 platform::Grant CThreadBasic::SchedulingGrant() const {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_grant;

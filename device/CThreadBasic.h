@@ -40,6 +40,9 @@ class CThreadBasic {
   // Makes the thread ask for realtime scheduling when it starts, naming itself
   // `name` in the log line. `calls` must outlive the thread. Call before Start.
   void SetTimeCritical(std::string name, platform::SchedulingCalls& calls = platform::SystemSchedulingCalls());
+  // The thread keeps normal scheduling and says nothing about it (a short-lived
+  // process such as a command line). Call before Start.
+  void SetNormalScheduling();
   // What the thread got at its last start (normal scheduling before that, or
   // when it is not time-critical).
   platform::Grant SchedulingGrant() const;

@@ -151,16 +151,20 @@ out=$(in_root "$root" keltrane --version 2>&1) || true
 check "keltrane --version prints \"keltrane $version\" (got \"$out\")" test "$out" = "keltrane $version"
 check "keltrane --help exits 0 and names its options" \
   bash -c "out=\$(chroot '$root' keltrane --help) && for o in --simulate --minimized --version --help; do grep -q -- \"\$o\" <<<\"\$out\" || exit 1; done"
-missing=$(in_root "$root" ldd /usr/bin/keltrane 2>&1 | grep 'not found' || true)
-check "every library of /usr/bin/keltrane resolves${missing:+ (missing: $missing)}" test -z "$missing"
+for exe in /usr/bin/keltrane /usr/bin/keltrane-app; do
+  missing=$(in_root "$root" ldd "$exe" 2>&1 | grep 'not found' || true)
+  check "every library of $exe resolves${missing:+ (missing: $missing)}" test -z "$missing"
+done
 # ldd prints the path the RUNPATH gave (/usr/bin/../lib/keltrane/...): compare the folder it names.
-lumoui=$(in_root "$root" ldd /usr/bin/keltrane | sed -n 's/^[[:space:]]*liblumoui\.so\.[0-9]* => \([^ ]*\) .*/\1/p')
+lumoui=$(in_root "$root" ldd /usr/bin/keltrane-app | sed -n 's/^[[:space:]]*liblumoui\.so\.[0-9]* => \([^ ]*\) .*/\1/p')
 check "LumoUI is loaded from /usr/lib/keltrane (${lumoui:-not loaded})" \
   test -n "$lumoui" -a "$(realpath -m "$root$(dirname "$lumoui")")" = "$(realpath -m "$root/usr/lib/keltrane")"
 
 echo "== file locations"
 files=(
   /usr/bin/keltrane
+  /usr/bin/keltrane-app
+  /usr/share/bash-completion/completions/keltrane
   /usr/share/keltrane/config.xml
   /usr/share/keltrane/driver/keltrane-driver.sh
   /usr/lib/udev/rules.d/70-keltrane.rules
@@ -181,8 +185,8 @@ check "no toolkit headers are shipped" test ! -e "$root/usr/include/lumoui"
 echo "== purge"
 in_root "$root" apt-get purge -y -q keltrane >"$work/purge.log" 2>&1 ||
   { tail -n 20 "$work/purge.log" >&2; fail=1; }
-check "purge removes /usr/bin/keltrane and the udev rules" \
-  test ! -e "$root/usr/bin/keltrane" -a ! -e "$root/usr/lib/udev/rules.d/70-keltrane.rules"
+check "purge removes /usr/bin/keltrane, keltrane-app and the udev rules" \
+  test ! -e "$root/usr/bin/keltrane" -a ! -e "$root/usr/bin/keltrane-app" -a ! -e "$root/usr/lib/udev/rules.d/70-keltrane.rules"
 
 total=$(elapsed "$t_start")
 if [ "$fail" -ne 0 ]; then die "FAILED (after $total s)"; fi

@@ -140,6 +140,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   int ExitCode() const { return m_exitCode; }
   std::string ConnectionText() const;
   DeviceWorker& Worker() { return m_worker; }
+  // The catalogue's keyboard models (window thread).
+  const std::vector<DeviceEntry>& Models() const { return m_catalogue.Models(); }
 
   // MDialog.
   LumoUI::LRESULT OnWindowMessage(LumoUI::UINT msg, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam) override;

@@ -766,20 +766,26 @@ void LightPage::ChooseMode() {
   if (m_mode == 0) return;
   if ((m_flags & lightbit::kMusic) && SetB(m_context.DeviceType())) ApplyLevelSettings();
   // The music and screen modes are lit by the live lighting, not by a write.
-  if ((m_flags & (lightbit::kMusic | lightbit::kScreen)) && !(m_flags & lightbit::kPerKey)) return;
+  if (!ModeChoiceWritesLighting(m_flags)) return;
   // A new mode is selected before its settings are sent.
   m_context.SetModeSent(false);
   Write(task::kWriteLighting, true);
 }
 
+bool StoreLightRow(ProfileStore& store, const LightSetting& row) {
+  if (!store.UpdateLightSetting(kGlobalProfile, row.mode, row)) return false;
+  LightSetting stored;
+  return store.GetLightSetting(kGlobalProfile, row.mode, stored) && stored.brightness == row.brightness &&
+         stored.speed == row.speed && stored.direction == row.direction && stored.colorful == row.colorful &&
+         stored.colorIndex == row.colorIndex && stored.colorValue == row.colorValue && stored.reserved == row.reserved;
+}
+
+bool ModeChoiceWritesLighting(int flags) {
+  return !((flags & (lightbit::kMusic | lightbit::kScreen)) && !(flags & lightbit::kPerKey));
+}
+
 bool LightPage::StoreRow(const LightSetting& row) {
-  if (m_context.Store().UpdateLightSetting(kGlobalProfile, row.mode, row)) {
-    LightSetting stored;
-    if (m_context.Store().GetLightSetting(kGlobalProfile, row.mode, stored) && stored.brightness == row.brightness &&
-        stored.speed == row.speed && stored.direction == row.direction && stored.colorful == row.colorful &&
-        stored.colorIndex == row.colorIndex && stored.colorValue == row.colorValue && stored.reserved == row.reserved)
-      return true;
-  }
+  if (StoreLightRow(m_context.Store(), row)) return true;
   // What the page shows must be what is stored.
   ShowMode();
   return false;

@@ -77,6 +77,14 @@ int DirectionValue(bool first, int deviceType);
 int AreaIndex(const LightSetting& row, int area);
 void SetAreaIndex(LightSetting& row, int area, int index);
 
+// Stores `row` in the lighting rows of profile 1 and reads it back: true only when the store kept every setting
+// as given (the light page and the command line store a mode's settings through it).
+bool StoreLightRow(ProfileStore& store, const LightSetting& row);
+
+// Whether choosing a mode of bit set `flags` sends a lighting task: the music and screen modes (but not the
+// per-key mode) are lit by the live lighting instead.
+bool ModeChoiceWritesLighting(int flags);
+
 // Tab index 3. Every change is stored at once in the lighting rows of profile 1 and written to the keyboard as a
 // lighting task (7) or, for per-key colours, a colour task (8). While a task is queued no second one is pushed: the
 // write owed is pushed as soon as the queue is empty, so the keyboard always ends on the newest stored values. A

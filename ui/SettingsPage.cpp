@@ -205,6 +205,10 @@ void SettingsPage::OnResetKeys() {
 
 void SettingsPage::OnFactoryReset() {
   if (Ask(lang::kFactoryResetQuestion, lang::kFactoryResetTitle, kMessageBoxQuestion) == kMessageBoxNo) return;
+  FactoryReset();
+}
+
+void SettingsPage::FactoryReset() {
   ResetView view(*this);
   ResetSettings(view);
   m_context.Wait().Arm();

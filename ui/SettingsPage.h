@@ -43,12 +43,17 @@ class SettingsPage : public Page {
 
   LumoUI::MControl* Control(LumoUI::UINT id) const;
 
+  // The factory reset after the user confirmed it (the question's answer, or the command line's --yes): the
+  // settings and the model's database back to their defaults, then the keyboard's reset task with the wait dialog.
+  void FactoryReset();
+
  private:
   std::vector<ControlSpec> Rows(LumoUI::CRect client) const;
   void OnLanguage();
   void OnAutostart();
   void OnResetKeys();
   void OnFactoryReset();
+
   void OnSoftwareUpdate();
   void OnFirmwareUpdate();
   int Ask(int textKey, int titleKey, int type);

@@ -1,6 +1,7 @@
-// The keltrane executable: the main window on the connected keyboard. Options: --simulate (the keyboard
-// emulator stands in for the HID bus, with a K7 Pro attached) and --minimized (start hidden in the tray, as
-// the autostart entry does). Other arguments are ignored.
+// The keltrane executable: the main window on the connected keyboard, or a command of the command line (ui/Cli.h),
+// carried out by the running window when one runs and here otherwise. Options: --simulate (the keyboard emulator
+// stands in for the HID bus, with a K7 Pro attached) and --minimized (start hidden in the tray, as the autostart
+// entry does).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <lumoui/LumoUI.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Startup.h"
@@ -18,7 +21,10 @@
 #include "host/HotPlugTransport.h"
 #include "platform/Paths.h"
 #include "sim/Simulation.h"
+#include "ui/Cli.h"
 #include "ui/KeyboardDlg.h"
+#include "ui/StandaloneCommands.h"
+#include "ui/WindowCommands.h"
 
 namespace {
 
@@ -40,6 +46,9 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
   Manager::SetDeviceName(keltrane::DeviceName().c_str());
 
   keltrane::ui::KeyboardDlg window(options);
+  // Later copies hand their command lines to the window, which carries them out on its thread.
+  keltrane::ui::WindowCommands commands(window);
+  hook.SetCommandHandler(commands.Handler());
   // A later copy of the program asks this one to come forward (on the listener thread).
   hook.Set([&window] {
     std::fprintf(stderr, "keltrane: asked to come forward\n");
@@ -55,6 +64,8 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
   if (g_endRequested) std::raise(g_endRequested);
   int code = window.Run();
   hook.Set(nullptr);
+  hook.SetCommandHandler(nullptr);
+  commands.Close();
   g_source_remove(term);
   g_source_remove(intr);
   if (code < 0) {
@@ -67,42 +78,44 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --version and --help answer on stdout before anything starts: no window, no display needed.
+  // --version answers on stdout before anything starts: no window, no display needed.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::fputs("keltrane " KELTRANE_VERSION "\n", stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(
-          "Usage: keltrane [--simulate] [--minimized]\n"
-          "Configures the keys, macros and lighting of a connected keyboard.\n"
-          "  --simulate   run on the keyboard emulator instead of a connected keyboard\n"
-          "  --minimized  start hidden in the tray\n"
-          "  --version    print the version and exit\n"
-          "  --help       print this help and exit\n",
-          stdout);
-      return 0;
-    }
   }
-  std::signal(SIGTERM, RememberEnd);
-  std::signal(SIGINT, RememberEnd);
-  keltrane::ui::KeyboardDlgOptions options;
+  const keltrane::ui::CliParse parse = keltrane::ui::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parse.ok()) {
+    std::fprintf(stderr, "%s\n", parse.error.c_str());
+    return keltrane::ui::kCliUsage;
+  }
+  const keltrane::ui::CliRequest& request = parse.request;
+  if (request.command == keltrane::ui::CliCommand::Help) {
+    std::fputs(request.helpText.c_str(), stdout);
+    return keltrane::ui::kCliOk;
+  }
   std::optional<keltrane::Simulation> simulation;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--simulate") == 0 && !simulation) {
-      simulation = keltrane::InstallSimulation();
-      options.simulate = true;
-    } else if (std::strcmp(argv[i], "--minimized") == 0) {
-      options.startHidden = true;
-    }
-  }
-  if (!simulation) {
+  if (request.simulate) {
+    simulation = keltrane::InstallSimulation();
+  } else {
     // hidapi leaves the interface number of devices without a USB parent at -1; the
     // wrapper reads it from the kernel's physical path so the light channel is found.
     keltrane::DeviceLink::Instance().SetTransport(
         std::make_shared<keltrane::host::HidrawInterfaceTransport>(std::make_unique<keltrane::HidapiTransport>()));
   }
+  if (request.command != keltrane::ui::CliCommand::Window) {
+    // The running copy (if any) gets the words as typed and parses them itself.
+    return keltrane::RunCommandProgram(std::vector<std::string>(argv + 1, argv + argc),
+                                       [&request] { return keltrane::ui::RunStandaloneCommand(request); });
+  }
+  std::signal(SIGTERM, RememberEnd);
+  std::signal(SIGINT, RememberEnd);
+  keltrane::ui::KeyboardDlgOptions options;
+  options.simulate = request.simulate;
+  options.startHidden = request.minimized;
+  // The simulated keyboard is for trying the program out and for tests: no update checks over the network.
+  options.checkForUpdates = !request.simulate;
   // The desktop groups the window with the launcher by this class (the .desktop entry's StartupWMClass).
   g_set_prgname("keltrane");
   gdk_set_program_class("Keltrane");

@@ -1,5 +1,6 @@
 // Starts the real executable twice and checks the single-instance hand-over.
 #include "TempDir.h"
+#include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,30 @@ TEST(Startup, ARuntimeFolderOpenToOthersIsReportedNotSilentlyTakenForARunningCop
   EXPECT_NE(message.find("open to other users"), std::string::npos) << message;
   ::close(child.stderrFd);
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/run/Keltrane.lock"));
+}
+
+// A command carried out without a window holds the lock without listening; a window started meanwhile waits for
+// it and then starts, where it used to give way to the command and show nothing.
+TEST(Startup, AStartWaitsForACommandThatHoldsTheLockAndThenRuns) {
+  TempDir tmp;
+  ASSERT_EQ(::mkdir((tmp.path() + "/run").c_str(), 0700), 0);
+  const std::string runtime = tmp.path() + "/run";
+  keltrane::platform::SingleInstance command;
+  {
+    keltrane::testing::ScopedEnv env("XDG_RUNTIME_DIR", runtime);
+    ASSERT_EQ(command.Acquire("Keltrane"), keltrane::platform::SingleInstance::Result::First);
+  }
+  Child child = Spawn({"XDG_RUNTIME_DIR=" + runtime, "XDG_DATA_HOME=" + tmp.path() + "/data",
+                       "XDG_CONFIG_HOME=" + tmp.path() + "/config"});
+  ASSERT_GT(child.pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(::waitpid(child.pid, nullptr, WNOHANG), 0) << "the start gave way to a command";
+  command.Release();
+  const std::string socket = runtime + "/Keltrane.sock";
+  for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(socket)) << "the window runs once the command let the lock go";
+  ::kill(child.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(child.pid, 5000), 1);
+  ::close(child.stderrFd);
 }

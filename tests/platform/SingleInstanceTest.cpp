@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace keltrane::platform;
 using keltrane::testing::ScopedEnv;
@@ -48,11 +53,137 @@ TEST_F(SingleInstanceTest, SecondCopyGivesWayAndAsksTheFirstToComeForward) {
   EXPECT_EQ(other.Acquire("Other"), SingleInstance::Result::First) << "another device name runs apart";
 }
 
+namespace {
+// A raw client on the socket of "Keltrane": sends `bytes` and returns whatever came back before the peer closed.
+std::string RawExchange(const std::string& bytes, bool closeWriting = true) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = SingleInstance::SocketPath("Keltrane");
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    if (!bytes.empty()) (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (closeWriting) ::shutdown(fd, SHUT_WR);
+    char buf[512];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+}  // namespace
+
+TEST_F(SingleInstanceTest, ACommandLineGoesToTheFirstCopyAndItsAnswerComesBack) {
+  SingleInstance first;
+  ASSERT_EQ(first.Acquire("Keltrane"), SingleInstance::Result::First);
+  std::atomic<int> activations{0};
+  std::vector<std::string> seen;
+  ASSERT_TRUE(first.Listen([&] { ++activations; },
+                           [&](const std::vector<std::string>& words) {
+                             seen = words;
+                             CommandResponse response;
+                             response.code = 3;
+                             response.out = {"1\tProfile 1\t*", ""};
+                             response.err = {"keltrane: no keyboard is connected"};
+                             return response;
+                           }));
+  SingleInstance second;
+  EXPECT_EQ(second.Acquire("Keltrane", false), SingleInstance::Result::AlreadyRuns);
+  CommandResponse response;
+  std::string error;
+  const std::vector<std::string> words = {"profile", "use", "Gaming \xC3\xA9 mode", ""};
+  ASSERT_TRUE(SingleInstance::SendCommand("Keltrane", words, response, error)) << error;
+  EXPECT_EQ(seen, words);
+  EXPECT_EQ(response.code, 3);
+  EXPECT_EQ(response.out, (std::vector<std::string>{"1\tProfile 1\t*", ""}));
+  EXPECT_EQ(response.err, (std::vector<std::string>{"keltrane: no keyboard is connected"}));
+  // A copy that sends a command does not ask the first to come forward; a plain start still does.
+  EXPECT_EQ(activations.load(), 0);
+  SingleInstance third;
+  EXPECT_EQ(third.Acquire("Keltrane"), SingleInstance::Result::AlreadyRuns);
+  EXPECT_TRUE(WaitFor(activations, 1));
+}
+
+TEST_F(SingleInstanceTest, MalformedOversizedAndSilentRequestsAreDroppedWithoutReachingTheHandler) {
+  SingleInstance first;
+  ASSERT_EQ(first.Acquire("Keltrane"), SingleInstance::Result::First);
+  std::atomic<int> activations{0}, commands{0};
+  ASSERT_TRUE(first.Listen([&] { ++activations; },
+                           [&](const std::vector<std::string>&) {
+                             ++commands;
+                             return CommandResponse{0, {}, {}};
+                           }));
+  EXPECT_EQ(RawExchange("hello\n"), "");
+  EXPECT_EQ(RawExchange("command 2\nlist\n"), "") << "fewer words than announced";
+  EXPECT_EQ(RawExchange("command 1\nlist\nextra\n"), "") << "more than announced";
+  EXPECT_EQ(RawExchange("command 99999\n"), "") << "too many words";
+  EXPECT_EQ(RawExchange("command 1\n" + std::string(instance_protocol::kMaxLineBytes + 10, 'x') + "\n"), "");
+  EXPECT_EQ(RawExchange("command -1\n"), "");
+  // A peer that connects and says nothing is let go after the read timeout; the listener serves the next one.
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(RawExchange("", false), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+  EXPECT_EQ(commands.load(), 0);
+  EXPECT_EQ(activations.load(), 0);
+  EXPECT_EQ(RawExchange("command 1\nlist\n"), "exit 0 0\n");
+  EXPECT_EQ(commands.load(), 1);
+}
+
+TEST(SingleInstanceProtocol, FramingRoundTripsAndRefusesWhatCannotBeFramed) {
+  using namespace instance_protocol;
+  std::vector<std::string> words;
+  EXPECT_EQ(DecodeRequest(EncodeCommand({"light", "3", "--colour", "ff0000"}), words), Parse::Command);
+  EXPECT_EQ(words, (std::vector<std::string>{"light", "3", "--colour", "ff0000"}));
+  EXPECT_EQ(DecodeRequest("command 2\nlight\n", words), Parse::Incomplete);
+  EXPECT_EQ(DecodeRequest("activate\n", words), Parse::Activate);
+  EXPECT_EQ(EncodeCommand({"a\nb"}), "") << "a word with a line break cannot be framed";
+  EXPECT_EQ(EncodeCommand({std::string("a\0b", 3)}), "");
+  EXPECT_EQ(EncodeCommand(std::vector<std::string>(kMaxWords + 1, "x")), "");
+  EXPECT_EQ(EncodeCommand({std::string(kMaxLineBytes + 1, 'x')}), "");
+
+  CommandResponse in{2, {"a", "b\nc"}, {"keltrane: bad (see keltrane --help)"}};
+  CommandResponse out;
+  bool bad = false;
+  const std::string bytes = EncodeResponse(in);
+  EXPECT_TRUE(DecodeResponse(bytes, out, bad));
+  EXPECT_EQ(out.code, 2);
+  EXPECT_EQ(out.out, (std::vector<std::string>{"a", "b c"})) << "a line break inside a line cannot split it";
+  EXPECT_EQ(out.err, in.err);
+  EXPECT_FALSE(DecodeResponse(bytes.substr(0, bytes.size() - 1), out, bad));
+  EXPECT_FALSE(bad) << "a cut answer is incomplete, not malformed";
+  EXPECT_FALSE(DecodeResponse("exit 0 1\n3 x\n", out, bad));
+  EXPECT_TRUE(bad);
+  EXPECT_FALSE(DecodeResponse("exit 300 0\n", out, bad));
+  EXPECT_TRUE(bad);
+
+  // A flood of output is cut at the limit and says so; the answer stays decodable.
+  CommandResponse flood;
+  flood.code = 0;
+  flood.out.assign(kMaxResponseLines * 2, std::string(100, 'y'));
+  const std::string big = EncodeResponse(flood);
+  EXPECT_LE(big.size(), kMaxResponseBytes);
+  ASSERT_TRUE(DecodeResponse(big, out, bad));
+  ASSERT_FALSE(out.err.empty());
+  EXPECT_NE(out.err.back().find("cut"), std::string::npos);
+}
+
+TEST_F(SingleInstanceTest, SendingWithoutAListeningCopyFailsWithAReason) {
+  CommandResponse response;
+  std::string error;
+  EXPECT_FALSE(SingleInstance::SendCommand("Keltrane", {"list"}, response, error));
+  EXPECT_NE(error.find("does not listen"), std::string::npos) << error;
+}
+
 TEST_F(SingleInstanceTest, SecondCopyGivesWayWhenTheFirstDoesNotListenYet) {
   SingleInstance first;
   ASSERT_EQ(first.Acquire("Keltrane"), SingleInstance::Result::First);
   SingleInstance second;
   EXPECT_EQ(second.Acquire("Keltrane"), SingleInstance::Result::AlreadyRuns);
+  EXPECT_FALSE(second.AskedToComeForward()) << "nobody listened";
+  ASSERT_TRUE(first.Listen([] {}));
+  EXPECT_EQ(second.Acquire("Keltrane"), SingleInstance::Result::AlreadyRuns);
+  EXPECT_TRUE(second.AskedToComeForward());
 }
 
 TEST_F(SingleInstanceTest, ReleasingLetsTheNextCopyRunAndStaleSocketsAreReplaced) {
