@@ -27,6 +27,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // sign and the leading digits; 0 when there are none. Clamped to the 32-bit range.
 std::int32_t ParseDecimal(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Hexadecimal conversion: leading spaces and tabs, an optional "0x"/"0X", then
 // the leading hexadecimal digits; 0 when there are none. Clamped to 0xFFFFFFFF.
 std::uint32_t ParseHex(std::string_view text);

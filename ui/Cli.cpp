@@ -1,6 +1,8 @@
 // Parsing of the keltrane command line.
 #include "ui/Cli.h"
 
+#include "base/Text.h"
+
 #include <cstddef>
 
 namespace keltrane::ui {
@@ -64,15 +66,8 @@ bool ParseColour(std::string text, std::uint32_t& value) {
   if (text.size() != 6) return false;
   value = 0;
   for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      return false;
+    const int digit = text::HexDigitValue(c);
+    if (digit < 0) return false;
     value = value << 4 | static_cast<std::uint32_t>(digit);
   }
   return true;

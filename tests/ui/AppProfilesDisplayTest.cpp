@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Language.h"
+#include "host/VHidev.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
@@ -45,6 +46,9 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
   }
   static void TearDownTestSuite() {
     MainWindowFixture::TearDownTestSuite();
+    // The virtual device's XTest output talks to the private X server; when that is gone, its last flush at exit
+    // would end the process through GDK's X error handler with a failure code. It closes while the server runs.
+    keltrane::host::VHidev::Instance().Close();
     delete s_desktop;
     s_desktop = nullptr;
   }
