@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "../../tests/ui/SpawnProgram.h"
 
 namespace {
 
@@ -40,23 +40,7 @@ struct Bench {
 };
 
 pid_t Spawn(const Bench& b, const std::vector<std::string>& args, bool quiet) {
-  std::vector<std::string> envStrings = b.env;
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {b.exe};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, b.exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return ui_test::SpawnProgram(b.exe, args, b.env, "/dev/null", quiet ? "/dev/null" : "");
 }
 
 // Milliseconds from the spawn to the exit; negative when the command failed.
@@ -104,10 +88,7 @@ int main(int argc, char** argv) {
   b.root = fs::temp_directory_path() / ("keltrane-bench-cli-" + std::to_string(::getpid()));
   for (const char* sub : {"config", "data", "run"}) fs::create_directories(b.root / sub);
   fs::permissions(b.root / "run", fs::perms::owner_all, fs::perm_options::replace);
-  b.env = {"XDG_RUNTIME_DIR=" + (b.root / "run").string(), "XDG_DATA_HOME=" + (b.root / "data").string(),
-           "XDG_CONFIG_HOME=" + (b.root / "config").string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("XDG_", 0) != 0) b.env.emplace_back(*e);
+  b.env = ui_test::PrivateEnvironment(b.root);
 
   int code = 0;
   // Without a window first: the command opens the store itself.

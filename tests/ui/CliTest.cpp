@@ -27,7 +27,7 @@
 #include "ui/Cli.h"
 #include "ui/StandaloneCommands.h"
 
-extern char** environ;
+#include "SpawnProgram.h"
 
 namespace {
 
@@ -203,34 +203,9 @@ class CliProcess : public ::testing::Test {
     fs::remove_all(m_root);
   }
 
-  std::vector<std::string> Environment() const {
-    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-                                    "XDG_DATA_HOME=" + (m_root / "data").string(),
-                                    "XDG_CONFIG_HOME=" + (m_root / "config").string()};
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("XDG_", 0) != 0) env.emplace_back(*e);
-    return env;
-  }
-
   pid_t Spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-    const std::string exe = std::string(KELTRANE_BIN_DIR) + "/keltrane";
-    std::vector<std::string> envStrings = Environment();
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings = {exe};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return ui_test::SpawnProgram(std::string(KELTRANE_BIN_DIR) + "/keltrane", args, ui_test::PrivateEnvironment(m_root),
+                                 out.string(), err.string());
   }
 
   // Runs the executable to its end (at most 60 s).

@@ -24,7 +24,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-extern char** environ;
+#include "SpawnProgram.h"
 
 namespace {
 
@@ -36,28 +36,9 @@ struct Child {
 
 // Starts build/bin/keltrane with `args` and the private folders of `root`.
 Child Spawn(const fs::path& root, const std::vector<std::string>& args) {
-  std::string exe = std::string(KELTRANE_BIN_DIR) + "/keltrane";
-  std::vector<std::string> envStrings = {"XDG_RUNTIME_DIR=" + (root / "run").string(),
-                                         "XDG_DATA_HOME=" + (root / "data").string(),
-                                         "XDG_CONFIG_HOME=" + (root / "config").string()};
-  for (char** e = environ; *e; ++e) {
-    std::string s(*e);
-    if (s.rfind("XDG_", 0) != 0) envStrings.push_back(s);
-  }
-  std::vector<char*> envp;
-  for (auto& s : envStrings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {exe};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   Child child;
-  if (posix_spawn(&child.pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  child.pid = ui_test::SpawnProgram(std::string(KELTRANE_BIN_DIR) + "/keltrane", args,
+                                    ui_test::PrivateEnvironment(root), "/dev/null", "");
   return child;
 }
 
