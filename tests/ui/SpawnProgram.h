@@ -27,8 +27,8 @@ inline std::vector<std::string> PrivateEnvironment(const std::filesystem::path& 
 
 // Starts `exe` with `args` and the environment `env`; its output goes to the file `out` and its errors to `err`
 // (either empty: this process's own). -1 when it cannot be started.
-inline pid_t SpawnProgram(const std::string& exe, const std::vector<std::string>& args,
-                          std::vector<std::string> env, const std::string& out, const std::string& err) {
+inline pid_t SpawnProgram(const std::string& exe, const std::vector<std::string>& args, std::vector<std::string> env,
+                          const std::string& out, const std::string& err) {
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
