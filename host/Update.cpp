@@ -173,9 +173,16 @@ UpdateClient::UpdateClient(UpdateHttpSettings settings) : m_settings(std::move(s
 
 void UpdateClient::Cancel() { m_cancel.store(true); }
 
+void UpdateClient::Close() {
+  m_closed.store(true);
+  m_cancel.store(true);
+}
+
 int UpdateClient::Transfer(const std::string& url, const std::function<bool(const char*, std::size_t)>& sink,
                            DownloadProgress* progress, std::uint64_t* received, std::int64_t* length) {
   m_cancel.store(false);
+  // A Close before the flag was cleared is seen here; one after it leaves the flag set for the transfer.
+  if (m_closed.load()) return -2;
   if (!StartsWithNoCase(url, "https://")) {
     std::fprintf(stderr, "update: refused \"%s\": updates are fetched over https:// only\n", url.c_str());
     return -1;

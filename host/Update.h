@@ -61,6 +61,9 @@ class UpdateClient {
   // Thread-safe; a transfer in progress ends with -2. A transfer started after the
   // call runs normally (each transfer starts with the flag cleared).
   void Cancel();
+  // Thread-safe, for the program's end: the transfer in progress ends with -2 and every later one returns -2
+  // at once, so no check or download that had not started yet holds up the end.
+  void Close();
 
   static constexpr std::size_t kMaxTextBytes = 64 * 1024;
 
@@ -70,6 +73,7 @@ class UpdateClient {
 
   UpdateHttpSettings m_settings;
   std::atomic<bool> m_cancel{false};
+  std::atomic<bool> m_closed{false};
   int m_lastPosted = -1;  // the last percentage posted, kept between downloads
 };
 

@@ -188,8 +188,8 @@ KeyboardDlg::~KeyboardDlg() {
 void KeyboardDlg::StopServices() {
   // The worker first, so no task touches the keyboard while the rest is let go; then everything that calls into
   // the window's controls from its own thread (the worker's live frames, the capture thread's music level).
-  // A download in progress ends at its next block.
-  if (m_updateClient) m_updateClient->Cancel();
+  // A download in progress ends at its next block, and a version check not started yet does not start.
+  if (m_updateClient) m_updateClient->Close();
   m_worker.Stop();
   m_worker.Join();
   {

@@ -404,6 +404,25 @@ TEST_F(UpdateClientTest, CancelEndsASlowTransferAndDeletesThePartialFile) {
   EXPECT_EQ(client.FetchText(m_server.Url("version"), text), 1);
 }
 
+TEST_F(UpdateClientTest, AClosedClientEndsItsTransferAndStartsNoOther) {
+  UpdateClient client(Settings());
+  std::atomic<int> blocks{0};
+  std::thread closer([&] {
+    while (blocks.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    client.Close();
+  });
+  EXPECT_EQ(client.Download(m_server.Url("trickle/file.bin"), m_out / "f",
+                            [&](int p) {
+                              if (p > 10) ++blocks;
+                            }),
+            -2);
+  closer.join();
+  // Unlike a cancel, a close holds for every later transfer, even one to a server that answers at once.
+  std::string text;
+  EXPECT_EQ(client.FetchText(m_server.Url("version"), text), -2);
+  EXPECT_TRUE(text.empty());
+}
+
 // --- Update tasks ------------------------------------------------------------------
 
 class FakeUpdateHost : public UpdateHost {
