@@ -76,8 +76,8 @@ constexpr EffectItem kLevelStyles[] = {{120, 1}, {121, 2}};
 // Level reporting intervals in milliseconds; a music mode's row keeps its choice in `reserved` (0: the first).
 constexpr int kLevelIntervals[] = {33, 66, 99};
 
-template <std::size_t N>
-ControlSpec ComboRow(UINT id, CRect rect, const EffectItem (&items)[N]) {
+// A combo box of the page's look; its items are added by the caller's setup.
+ControlSpec ComboBase(UINT id, CRect rect) {
   ControlSpec row;
   row.id = id;
   row.cls = "MComboBox";
@@ -86,6 +86,12 @@ ControlSpec ComboRow(UINT id, CRect rect, const EffectItem (&items)[N]) {
   row.imageCount = 4;
   row.fontSize = 14;
   row.textColour = kWhite;
+  return row;
+}
+
+template <std::size_t N>
+ControlSpec ComboRow(UINT id, CRect rect, const EffectItem (&items)[N]) {
+  ControlSpec row = ComboBase(id, rect);
   row.setup = [&items](MControl& c) {
     if (auto* combo = dynamic_cast<MComboBox*>(&c)) {
       for (const EffectItem& item : items) combo->AddItem(LanguageText(item.textKey).c_str(), item.palette);
@@ -313,14 +319,7 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   rows.push_back(Radio(kIdDirectionUp, Square(x1, h - 100), "btn_direction_top.png", "IDC_LIGHT_STC_DIRECTION2", true));
   rows.push_back(
       Radio(kIdDirectionDown, Square(x1 + 80, h - 100), "btn_direction_bottom.png", "IDC_LIGHT_STC_DIRECTION2", false));
-  ControlSpec slot;
-  slot.id = kIdCustomSlotCombo;
-  slot.cls = "MComboBox";
-  slot.rect = CRect(x1, h - 55, x1 + 150, h - 23);
-  slot.image = "img_combobox.png";
-  slot.imageCount = 4;
-  slot.fontSize = 14;
-  slot.textColour = kWhite;
+  ControlSpec slot = ComboBase(kIdCustomSlotCombo, CRect(x1, h - 55, x1 + 150, h - 23));
   slot.setup = [](MControl& c) {
     if (auto* combo = dynamic_cast<MComboBox*>(&c)) {
       const std::string word = LanguageText(lang::kCustomSlotWord);
@@ -443,14 +442,7 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   rows.push_back(Text(kIdMusicStyleLabel + 2, CRect(x2, h - 190, x2 + 250, h - 165), lang::kVisualizerGain));
   rows.push_back(SliderRow(kIdMusicGainSlider, CRect(x2, h - 165, x2 + 255, h - 129), 200, 100));
   rows.push_back(Text(kIdMusicIntervalLabel, CRect(x3, h - 270, x3 + 250, h - 245), lang::kMusicBackground));
-  ControlSpec interval;
-  interval.id = kIdMusicIntervalCombo;
-  interval.cls = "MComboBox";
-  interval.rect = CRect(x3, h - 240, x3 + 220, h - 208);
-  interval.image = "img_combobox.png";
-  interval.imageCount = 4;
-  interval.fontSize = 14;
-  interval.textColour = kWhite;
+  ControlSpec interval = ComboBase(kIdMusicIntervalCombo, CRect(x3, h - 240, x3 + 220, h - 208));
   interval.setup = [](MControl& c) {
     if (auto* combo = dynamic_cast<MComboBox*>(&c)) {
       for (int ms : kLevelIntervals) combo->AddItem((std::to_string(ms) + "ms").c_str(), ms);
