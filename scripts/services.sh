@@ -4,7 +4,8 @@
 # (start_realtime_services) for the realtime test of the real service and the
 # loaded benchmarks; a PulseAudio server with a null sink (start_pulseaudio) for
 # the audio capture tests; a private session D-Bus (start_session_bus) for the
-# tray icon tests.
+# tray icon tests; a headless Wayland compositor (start_wayland_session) for the
+# tests of the Wayland session.
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -124,5 +125,54 @@ start_pulseaudio() {
     sleep 0.1
   done
   echo "pulseaudio did not start (see $dir/log)" >&2
+  return 1
+}
+
+# Starts a headless Wayland compositor when none was started yet: sway with its
+# headless backend and software rendering, one 1920x1080 output, Xwayland for
+# the toolkit's windows. Exports KELTRANE_WAYLAND_DISPLAY (the absolute path of
+# its socket, usable as WAYLAND_DISPLAY), KELTRANE_WAYLAND_RUNTIME_DIR (its
+# runtime folder) and KELTRANE_XWAYLAND_DISPLAY. sway refuses to run as root, so
+# under root it runs as the user nobody; root still reaches its sockets.
+# Returns 1 when it does not start.
+start_wayland_session() {
+  if [ -n "${KELTRANE_WAYLAND_DISPLAY:-}" ] && [ -S "$KELTRANE_WAYLAND_DISPLAY" ]; then
+    return 0
+  fi
+  command -v sway >/dev/null 2>&1 || { echo "sway is not installed" >&2; return 1; }
+  local dir run=()
+  dir=$(mktemp -d /tmp/keltrane-wayland.XXXXXX)
+  chmod 700 "$dir"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$dir"
+    run=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  cat >"$dir/config" <<EOF
+output HEADLESS-1 resolution 1920x1080 position 0 0
+xwayland force
+exec sh -c 'xhost +si:localuser:root >/dev/null; echo "\$DISPLAY" >$dir/xdisplay.new && mv $dir/xdisplay.new $dir/xdisplay'
+EOF
+  chmod 644 "$dir/config"
+  "${run[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$dir" XDG_RUNTIME_DIR="$dir" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$dir/config" >"$dir/log" 2>&1 &
+  _keltrane_started_pids+=($!)
+  local _
+  for _ in $(seq 1 100); do
+    if [ -s "$dir/xdisplay" ] && [ -S "$dir/wayland-1" ]; then
+      export KELTRANE_WAYLAND_RUNTIME_DIR="$dir"
+      export KELTRANE_WAYLAND_DISPLAY="$dir/wayland-1"
+      KELTRANE_XWAYLAND_DISPLAY=$(cat "$dir/xdisplay")
+      export KELTRANE_XWAYLAND_DISPLAY
+      for _ in $(seq 1 50); do
+        DISPLAY="$KELTRANE_XWAYLAND_DISPLAY" xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+      done
+      echo "Xwayland does not answer on $KELTRANE_XWAYLAND_DISPLAY (see $dir/log)" >&2
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "sway did not start (see $dir/log)" >&2
   return 1
 }
