@@ -2,6 +2,8 @@
 // device look-up with its diagnostic lines.
 #include "host/VHidev.h"
 
+#include "platform/Session.h"
+
 #include <cstdio>
 
 namespace keltrane::host {
@@ -29,7 +31,7 @@ VHidev::VHidev(std::vector<std::unique_ptr<VirtualInputOutput>> outputs, Diagnos
 VHidev::~VHidev() { Close(); }
 
 VHidev& VHidev::Instance() {
-  static VHidev device(DefaultVirtualInputOutputs());
+  static VHidev device(DefaultVirtualInputOutputs(platform::CurrentSession().xtestOutput));
   return device;
 }
 

@@ -3,12 +3,12 @@
 
 namespace keltrane::host {
 
-std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs() {
+std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs(bool withXTest) {
   // Both, in this order: uinput opens only where /dev/uinput is writable, and
   // a later look-up (after the access rules were installed) may still find it.
   std::vector<std::unique_ptr<VirtualInputOutput>> outputs;
   outputs.push_back(MakeUinputOutput());
-  outputs.push_back(MakeXTestOutput());
+  if (withXTest) outputs.push_back(MakeXTestOutput());
   return outputs;
 }
 

@@ -28,8 +28,11 @@ class VirtualInputOutput {
 std::unique_ptr<VirtualInputOutput> MakeUinputOutput();
 // The same input faked on the X display of $DISPLAY through XTest.
 std::unique_ptr<VirtualInputOutput> MakeXTestOutput();
-// The outputs tried in order: uinput (where /dev/uinput is writable), then XTest.
-std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs();
+// The outputs tried in order: uinput (where /dev/uinput is writable), then XTest
+// when `withXTest` (an X11 session: under Wayland XTest reaches only Xwayland's
+// clients, so there the virtual device is uinput or nothing, and the driver
+// set-up is offered).
+std::vector<std::unique_ptr<VirtualInputOutput>> DefaultVirtualInputOutputs(bool withXTest);
 
 // Keeps every report written while open; a stand-in for tests.
 class RecordingOutput : public VirtualInputOutput {

@@ -14,12 +14,16 @@ root=$(pwd)
 scripts/deps.sh
 # shellcheck source=services.sh
 source scripts/services.sh
+# The tests choose their session themselves: an X11 one on Xvfb unless a test
+# points WAYLAND_DISPLAY at the headless compositor below.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 start_xvfb
 # Without a session bus the tray icon tests skip themselves.
 start_session_bus || echo "no session D-Bus: the tray icon tests are skipped"
 # Without RealtimeKit the test of the real service skips itself; the others do not need it.
 start_realtime_services || echo "RealtimeKit is not available: its test is skipped"
 start_pulseaudio || echo "PulseAudio is not available: the audio capture tests are skipped"
+start_wayland_session || echo "no headless Wayland compositor: the Wayland session tests are skipped"
 
 jobs=$(nproc)
 

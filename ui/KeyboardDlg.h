@@ -31,6 +31,7 @@
 #include "host/RawInputRecorder.h"
 #include "host/Update.h"
 #include "lighting/LiveLighting.h"
+#include "platform/Session.h"
 #include "platform/XkbKeyNames.h"
 #include "store/ProfileStore.h"
 #include "ui/ControlTable.h"
@@ -84,8 +85,10 @@ struct KeyboardDlgOptions {
   bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
   bool useSleepMonitor = true;     // write the stored lighting again after the computer resumes
-  bool followApplications = true;  // profiles that name an application follow the focused window (X11)
-  std::string audioServer;         // PulseAudio server of the live lighting; empty: the default
+  bool followApplications = true;  // profiles that name an application follow the focused window
+  // The backends of the desktop session (X11 unless the program detects otherwise; tests set them).
+  platform::SessionBackends session;
+  std::string audioServer;  // PulseAudio server of the live lighting; empty: the default
   // Online update. The start-up and detection checks only mark the update buttons; nothing is fetched but the
   // version answers until the user asks for an update on the settings page.
   bool checkForUpdates = true;

@@ -20,6 +20,7 @@
 #include "device/HidapiTransport.h"
 #include "host/HotPlugTransport.h"
 #include "platform/Paths.h"
+#include "platform/Session.h"
 #include "sim/Simulation.h"
 #include "ui/Cli.h"
 #include "ui/KeyboardDlg.h"
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
   options.startHidden = request.minimized;
   // The simulated keyboard is for trying the program out and for tests: no update checks over the network.
   options.checkForUpdates = !request.simulate;
+  options.session = keltrane::platform::CurrentSession();
+  // In a Wayland session the windows open on Xwayland where it is there (the toolkit's pop-ups and tips sit
+  // at screen positions next to the pointer); GTK's own Wayland backend otherwise.
+  if (!options.session.gdkBackend.empty()) gdk_set_allowed_backends(options.session.gdkBackend.c_str());
   // The desktop groups the window with the launcher by this class (the .desktop entry's StartupWMClass).
   g_set_prgname("keltrane");
   gdk_set_program_class("Keltrane");
