@@ -25,13 +25,13 @@ namespace {
 constexpr auto kIdleScanPeriod = std::chrono::milliseconds(10);
 constexpr auto kHeldScanPeriod = std::chrono::milliseconds(1000);
 
+}  // namespace
+
 bool IsCatalogueKeyboard(const libevdev* dev) {
   const int product = libevdev_get_id_product(dev);
   return libevdev_get_id_bustype(dev) != BUS_VIRTUAL && libevdev_get_id_vendor(dev) == kCatalogueVendorId &&
          product >= kCatalogueFirstProduct && product <= kCatalogueLastProduct && libevdev_has_event_type(dev, EV_KEY);
 }
-
-}  // namespace
 
 ThreadStartHook TimeCriticalThreadStart(const char* name, platform::SchedulingCalls& calls) {
   return [name, &calls] { platform::RaiseCurrentThread(name, calls); };
@@ -86,6 +86,11 @@ bool EvdevKeyFilter::Activate() {
     if (!m_nodes.empty()) return true;
   }
   return false;
+}
+
+void EvdevKeyFilter::SetPassTap(PassTap tap) {
+  std::lock_guard<std::mutex> hold(m_nodesLock);
+  m_tap = std::move(tap);
 }
 
 std::vector<std::string> EvdevKeyFilter::HeldNodes() const {
@@ -166,14 +171,20 @@ void EvdevKeyFilter::ReadNode(Node& node) {
   }
   std::vector<InputEvent> passed;
   m_core.Feed(node.source, events.data(), events.size(), &passed);
-  for (const InputEvent& out : passed) libevdev_uinput_write_event(node.clone, out.type, out.code, out.value);
+  for (const InputEvent& out : passed) {
+    if (m_tap && m_tap(out)) continue;
+    libevdev_uinput_write_event(node.clone, out.type, out.code, out.value);
+  }
 }
 
 void EvdevKeyFilter::DropNode(std::size_t index) {
   Node& node = *m_nodes[index];
   std::vector<InputEvent> passed;
   m_core.DeviceGone(node.source, &passed);
-  for (const InputEvent& out : passed) libevdev_uinput_write_event(node.clone, out.type, out.code, out.value);
+  for (const InputEvent& out : passed) {
+    if (m_tap) m_tap(out);
+    libevdev_uinput_write_event(node.clone, out.type, out.code, out.value);
+  }
   m_nodes.erase(m_nodes.begin() + static_cast<std::ptrdiff_t>(index));
   m_core.SetAvailable(!m_nodes.empty());
 }

@@ -16,12 +16,18 @@
 #include "host/KeyFilter.h"
 #include "platform/Realtime.h"
 
+struct libevdev;
+
 namespace keltrane::host {
 
 // The catalogue keyboards' USB ids.
 inline constexpr std::uint16_t kCatalogueVendorId = 0x1209;
 inline constexpr std::uint16_t kCatalogueFirstProduct = 0x0001;
 inline constexpr std::uint16_t kCatalogueLastProduct = 0x000F;
+
+// A node of a catalogue keyboard with keys (the filter's clones, marked
+// virtual, are not).
+bool IsCatalogueKeyboard(const libevdev* dev);
 
 // Called first on each thread the host input code starts (for scheduling).
 using ThreadStartHook = std::function<void()>;
@@ -50,6 +56,15 @@ class EvdevKeyFilter : public KeyFilterDevice {
   // Paths of the nodes held now.
   std::vector<std::string> HeldNodes() const;
 
+  // Sees every event the filter passes on to the desktop, on the reader thread
+  // and before it is written to the clone; an answer of true keeps the event
+  // from the clone (key capture in a Wayland session, where the clone is the
+  // desktop's only view of the keyboard). Releases of keys whose node went away
+  // are shown but always passed on. Null removes the tap; once SetPassTap
+  // returns, the old tap is no longer called.
+  using PassTap = std::function<bool(const InputEvent& event)>;
+  void SetPassTap(PassTap tap);
+
  private:
   struct Node;
   void Run();
@@ -64,6 +79,7 @@ class EvdevKeyFilter : public KeyFilterDevice {
   std::vector<std::unique_ptr<Node>> m_nodes;
   std::set<std::string> m_otherNodes;  // nodes seen to belong to other devices
   int m_nextSource = 1;
+  PassTap m_tap;  // under m_nodesLock
   int m_wakeFd = -1;
   std::atomic<bool> m_running{false};
   std::thread m_thread;

@@ -17,6 +17,16 @@ bool IsAlt(int virtualKey) {
   return virtualKey == kVirtualKeyAlt || virtualKey == kVirtualKeyLeftAlt || virtualKey == kVirtualKeyRightAlt;
 }
 
+}  // namespace
+
+unsigned CapturedKeyMessage(int virtualKey, bool released, bool* altHeld) {
+  if (IsAlt(virtualKey)) *altHeld = !released;
+  const bool system = *altHeld || IsAlt(virtualKey);
+  return released ? (system ? kKeyMessageSystemUp : kKeyMessageUp) : (system ? kKeyMessageSystemDown : kKeyMessageDown);
+}
+
+namespace {
+
 class XKeyboardGrab : public KeyboardGrab {
  public:
   explicit XKeyboardGrab(Display* display) : m_display(display) {}
@@ -51,12 +61,7 @@ class XKeyboardGrab : public KeyboardGrab {
       key.time = static_cast<std::uint32_t>(event.xkey.time);
       const int evdev = static_cast<int>(event.xkey.keycode) - platform::kXKeycodeOffset;
       if (!platform::CaptureRecordFromEvdev(evdev, released, &key.record)) continue;
-      // Alt and every key pressed while Alt is held come as system keys.
-      if (IsAlt(key.record.virtualKey)) m_altHeld = !released;
-      const bool system = m_altHeld || IsAlt(key.record.virtualKey);
-      const unsigned message = released ? (system ? kKeyMessageSystemUp : kKeyMessageUp)
-                                        : (system ? kKeyMessageSystemDown : kKeyMessageDown);
-      keys->emplace_back(message, key);
+      keys->emplace_back(CapturedKeyMessage(key.record.virtualKey, released, &m_altHeld), key);
     }
   }
 

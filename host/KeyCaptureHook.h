@@ -28,6 +28,10 @@ struct CapturedKey {
   std::uint32_t time = 0;
 };
 
+// The keyboard message of a captured key (down or up; system while Alt is
+// held, and Alt itself). `altHeld` carries the Alt state from key to key.
+unsigned CapturedKeyMessage(int virtualKey, bool released, bool* altHeld);
+
 // A subscribing window (the macro page, the key-function dialog), seen through
 // a small adapter the hook owns: it names the window by its handle and asks
 // the toolkit whether the window still exists, so a destroyed window is

@@ -30,6 +30,7 @@ struct RawInput {
   RawInputType type = RawInputType::kOther;
   bool released = false;
   int detail = 0;  // X button number (mouse) or X key code (keyboard)
+  bool operator==(const RawInput&) const = default;
 };
 
 // Decodes `raw` into `event`. A mouse button sets kind, code, released and the

@@ -359,8 +359,11 @@ int KeyboardDlg::OnInitDialog() {
   OpenVirtualDevice();
 
   // The filter's observers: software key actions for keys mapped on the host.
-  if (m_options.useKeyFilter && !m_options.simulate)
-    m_keyFilter = std::make_unique<host::EvdevKeyFilter>("/dev/input", host::TimeCriticalThreadStart("key filter"));
+  if (m_options.useKeyFilter && !m_options.simulate) {
+    auto filter = std::make_unique<host::EvdevKeyFilter>("/dev/input", host::TimeCriticalThreadStart("key filter"));
+    m_evdevFilter = filter.get();
+    m_keyFilter = std::move(filter);
+  }
   m_filter = std::make_unique<host::HidUsbFilter>(
       m_keyFilter.get(), [this] { m_vhidev.ReleaseAll(); }, host::TimeCriticalThreadStart("filter monitor"));
   m_keyActions = std::make_unique<host::SoftwareKeyActions>(
@@ -1001,8 +1004,18 @@ void KeyboardDlg::EnableTabs(bool enable) {
   if (m_tabs) m_tabs->SetEnabled(enable ? 1 : 0);
 }
 
+host::EvdevInputHub& KeyboardDlg::InputHub() {
+  if (!m_inputHub)
+    m_inputHub =
+        std::make_unique<host::EvdevInputHub>(m_evdevFilter, "/dev/input", host::TimeCriticalThreadStart("recorder"));
+  return *m_inputHub;
+}
+
 bool KeyboardDlg::StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) {
-  if (!m_captureHook) m_captureHook = std::make_unique<host::KeyCaptureHook>(host::MakeXKeyboardGrab());
+  if (!m_captureHook) {
+    m_captureHook = std::make_unique<host::KeyCaptureHook>(
+        m_options.session.input == platform::InputBackend::kEvdev ? InputHub().MakeGrab() : host::MakeXKeyboardGrab());
+  }
   m_captureHook->Subscribe(std::move(subscriber));
   const int fd = m_captureHook->ConnectionFd();
   if (fd >= 0 && m_captureWatch == 0) {
@@ -1028,14 +1041,20 @@ void KeyboardDlg::StopKeyCapture() {
 bool KeyboardDlg::StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) {
   m_rawSink = std::move(sink);
   if (!m_keyNames) m_keyNames = std::make_unique<platform::XkbKeyNames>();
-  if (!m_rawInput.IsRegistered() && !m_rawInput.RegisterRecorder()) return false;
+  if (!m_rawInput) {
+    if (m_options.session.input == platform::InputBackend::kEvdev)
+      m_rawInput = InputHub().MakeRecorder();
+    else
+      m_rawInput = std::make_unique<host::RawInputRecorder>();
+  }
+  if (!m_rawInput->IsRegistered() && !m_rawInput->RegisterRecorder()) return false;
   if (m_rawWatch == 0) {
     m_rawWatch = g_unix_fd_add(
-        m_rawInput.ConnectionFd(), G_IO_IN,
+        m_rawInput->ConnectionFd(), G_IO_IN,
         [](int, GIOCondition, gpointer data) -> gboolean {
           auto* self = static_cast<KeyboardDlg*>(data);
           std::vector<host::RawInput> inputs;
-          self->m_rawInput.ReadPending(&inputs);
+          self->m_rawInput->ReadPending(&inputs);
           for (const host::RawInput& raw : inputs) {
             host::RecordedEvent event;
             host::DecodeRawInput(raw, *self->m_keyNames, &event);
@@ -1050,7 +1069,7 @@ bool KeyboardDlg::StartRawInput(std::function<void(const host::RecordedEvent& ev
 
 void KeyboardDlg::StopRawInput() {
   if (m_rawWatch) g_source_remove(std::exchange(m_rawWatch, 0));
-  m_rawInput.Unregister();
+  if (m_rawInput) m_rawInput->Unregister();
   m_rawSink = nullptr;
 }
 

@@ -26,6 +26,7 @@
 #include "host/ActiveWindowWatch.h"
 #include "host/AppProfiles.h"
 #include "host/DeviceMonitor.h"
+#include "host/EvdevInput.h"
 #include "host/HidUsbFilter.h"
 #include "host/KeyActions.h"
 #include "host/RawInputRecorder.h"
@@ -306,6 +307,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   void StartFocusWatch();
   void OnFocusChange();
   void SetProgramIcon();
+  // The kernel's input nodes for recording and capture (a Wayland session), made on first use.
+  host::EvdevInputHub& InputHub();
   // The updater's addresses and key from the catalogue and the current layout.
   void SetUpdateSources();
   void StartUpdateCheck(bool firmware);
@@ -344,9 +347,12 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<TrayIcon> m_tray;
   WaitDialogSlot m_wait;
   std::unique_ptr<Page> m_pageObjects[5];
+  // Recording and capture read the kernel's nodes in a Wayland session; the hub outlives its recorder and grab.
+  host::EvdevKeyFilter* m_evdevFilter = nullptr;
+  std::unique_ptr<host::EvdevInputHub> m_inputHub;
   std::unique_ptr<host::KeyCaptureHook> m_captureHook;
   unsigned m_captureWatch = 0;
-  host::RawInputRecorder m_rawInput;
+  std::unique_ptr<host::RawInputSource> m_rawInput;
   std::unique_ptr<platform::XkbKeyNames> m_keyNames;
   std::function<void(const host::RecordedEvent&)> m_rawSink;
   unsigned m_rawWatch = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/RawInputRecorder.h"
+#include "tests/host/RecordingSequence.h"
 
 namespace keltrane::host {
 namespace {
@@ -76,6 +77,37 @@ TEST(RawInputRecorderTest, RecordsInputWhileAnotherWindowHasTheFocus) {
   recorder.ReadPending(&after);
   EXPECT_TRUE(after.empty());
   XDestroyWindow(other, window);
+  XCloseDisplay(other);
+}
+
+// The sequence the kernel recorder is checked with in the guest gives the same
+// events here, played as X does from the same kernel events.
+TEST(RawInputRecorderTest, RecordsTheSharedSequence) {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') GTEST_SKIP() << "DISPLAY is not set";
+  RawInputRecorder recorder;
+  ASSERT_TRUE(recorder.RegisterRecorder());
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  for (const testing::SequenceInput& input : testing::RecordingSequence()) {
+    if (input.type == EV_REL) {
+      const unsigned button = input.value > 0 ? 4 : 5;
+      XTestFakeButtonEvent(other, button, True, CurrentTime);
+      XTestFakeButtonEvent(other, button, False, CurrentTime);
+      continue;
+    }
+    const bool press = input.value != 0;
+    if (input.code == BTN_RIGHT) {
+      XTestFakeButtonEvent(other, 3, press, CurrentTime);
+    } else if (input.code == BTN_SIDE) {
+      XTestFakeButtonEvent(other, 8, press, CurrentTime);
+    } else {
+      XTestFakeKeyEvent(other, static_cast<unsigned>(input.code) + 8, press, CurrentTime);
+    }
+  }
+  XSync(other, False);
+  const std::vector<RawInput> inputs = Collect(recorder, testing::RecordedSequence().size());
+  EXPECT_EQ(testing::DecodeAll(inputs), testing::RecordedSequence());
   XCloseDisplay(other);
 }
 
