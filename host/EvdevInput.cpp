@@ -111,8 +111,16 @@ class EvdevInputHub::Recorder : public RawInputSource {
  public:
   explicit Recorder(EvdevInputHub& hub) : m_hub(hub) {}
   ~Recorder() override { Unregister(); }
+  // False when there is nothing to read: no node may be opened and the key
+  // filter holds none.
   bool RegisterRecorder() override {
-    if (!m_registered) m_hub.Use(m_hub.m_raw, true);
+    if (m_registered) return true;
+    m_hub.Use(m_hub.m_raw, true);
+    const bool filtered = m_hub.m_filter != nullptr && !m_hub.m_filter->HeldNodes().empty();
+    if (m_hub.OpenNodes().empty() && !filtered) {
+      m_hub.Use(m_hub.m_raw, false);
+      return false;
+    }
     m_registered = true;
     return true;
   }
@@ -158,7 +166,9 @@ class EvdevInputHub::Grab : public KeyboardGrab {
     std::vector<Timed> events;
     m_hub.Drain(m_hub.m_keys, &events);
     for (const Timed& timed : events) {
-      // A held key's repeats come as further presses, as under the X grab.
+      // The kernel's repeats of a held key are left out: under the X grab they come
+      // as release and press pairs that the subscribers drop again.
+      if (timed.event.value != 0 && timed.event.value != 1) continue;
       const bool released = timed.event.value == 0;
       CapturedKey key;
       key.time = timed.time;

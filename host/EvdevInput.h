@@ -44,7 +44,8 @@ class EvdevInputHub {
   EvdevInputHub(const EvdevInputHub&) = delete;
   EvdevInputHub& operator=(const EvdevInputHub&) = delete;
 
-  // The recorder's source and the capture's grab; the hub must outlive them.
+  // The recorder's source (it refuses to register when no node can be read)
+  // and the capture's grab; the hub must outlive them.
   std::unique_ptr<RawInputSource> MakeRecorder();
   std::unique_ptr<KeyboardGrab> MakeGrab();
 

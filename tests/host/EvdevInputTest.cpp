@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "host/EvdevInput.h"
@@ -55,6 +61,29 @@ TEST(EvdevInputTest, AltAndKeysWhileAltIsHeldAreSystemKeys) {
   EXPECT_EQ(CapturedKeyMessage(9, true, &alt), kKeyMessageSystemUp);
   EXPECT_EQ(CapturedKeyMessage(164, true, &alt), kKeyMessageSystemUp);
   EXPECT_EQ(CapturedKeyMessage(9, false, &alt), kKeyMessageDown);
+}
+
+// A folder without readable input nodes (here a plain file named like one):
+// the recorder says it cannot record instead of recording nothing.
+TEST(EvdevInputTest, RecorderRefusesWhenNoNodeCanBeRead) {
+  char dir[] = "/tmp/keltrane-evdev-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fake = std::string(dir) + "/event0";
+  std::FILE* file = std::fopen(fake.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("not a device", file);
+  std::fclose(file);
+  EvdevInputHub hub(nullptr, dir);
+  std::unique_ptr<RawInputSource> recorder = hub.MakeRecorder();
+  EXPECT_FALSE(recorder->RegisterRecorder());
+  EXPECT_FALSE(recorder->IsRegistered());
+  EXPECT_EQ(recorder->ConnectionFd(), -1);
+  EXPECT_TRUE(hub.OpenNodes().empty());
+  std::unique_ptr<KeyboardGrab> grab = hub.MakeGrab();
+  EXPECT_FALSE(grab->Take());
+  grab->Release();
+  std::remove(fake.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

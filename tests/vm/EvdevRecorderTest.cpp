@@ -206,6 +206,7 @@ TEST(EvdevRecorderInGuest, CaptureGrabsAKeyboardNoFilterHolds) {
   ASSERT_TRUE(Opened(hub, keyboard.path));
   keyboard.Key(KEY_LEFTALT, 1);
   keyboard.Key(KEY_TAB, 1);
+  keyboard.Key(KEY_TAB, 2);  // the kernel's repeat of a held key: not captured again
   keyboard.Key(KEY_TAB, 0);
   keyboard.Key(KEY_LEFTALT, 0);
   EXPECT_EQ(CollectKeys(*grab, 4), kCapturedAltTab);
