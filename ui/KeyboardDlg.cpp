@@ -354,8 +354,17 @@ void KeyboardDlg::UISize(CRect client) {
     if (page) page->Layout(client);
 }
 
+void KeyboardDlg::RequestEnd() {
+  if (m_initialising) {
+    m_endRequested = true;
+    return;
+  }
+  DestroyWindow();
+}
+
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
+  m_initialising = true;
   OpenVirtualDevice();
 
   // The filter's observers: software key actions for keys mapped on the host.
@@ -404,6 +413,16 @@ int KeyboardDlg::OnInitDialog() {
   m_worker.Start();
   PushTask(task::kSoftwareCheck);
   PushTask(task::kFirstDetection);
+  m_initialising = false;
+  if (m_endRequested) {
+    // Ended during the set-up: once the window's loop runs, as a request then would have been.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          static_cast<KeyboardDlg*>(data)->DestroyWindow();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
   return 1;
 }
 

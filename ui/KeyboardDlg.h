@@ -126,6 +126,11 @@ class KeyboardDlg : public LumoUI::MDialog,
   // the window was closed another way (SIGTERM, its loop ended), -1 when it could not be created.
   int Run();
 
+  // Window thread: ends the window as the end of a session does (SIGTERM, SIGINT). A request that comes while
+  // the window is still being set up (a start-up message box runs its own loop then) is carried out once the
+  // set-up is done, so the set-up never goes on over destroyed controls.
+  void RequestEnd();
+
   // Window thread: shows the window and raises it (tray activation, a second copy of the program).
   void ComeForward();
   // Pushes a task code onto the worker's list. Any thread.
@@ -403,6 +408,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::chrono::steady_clock::time_point m_lastRestore{};
 
   bool m_exiting = false;
+  bool m_initialising = false;
+  bool m_endRequested = false;
   int m_exitCode = 1;
   // Set from KELTRANE_REPORT_FIRST_FRAME: the first paint writes "keltrane: first frame" to stderr, so a
   // start-up benchmark outside the process can stop its clock there. Cleared once written.

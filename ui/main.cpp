@@ -57,7 +57,7 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
   });
   // SIGTERM and SIGINT end the window the way the end of a session does: its services stop in order.
   auto end = [](gpointer data) -> gboolean {
-    static_cast<keltrane::ui::KeyboardDlg*>(data)->DestroyWindow();
+    static_cast<keltrane::ui::KeyboardDlg*>(data)->RequestEnd();
     return G_SOURCE_CONTINUE;
   };
   guint term = g_unix_signal_add(SIGTERM, end, &window);

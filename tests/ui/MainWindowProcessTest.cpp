@@ -34,11 +34,12 @@ struct Child {
   pid_t pid = -1;
 };
 
-// Starts build/bin/keltrane with `args` and the private folders of `root`.
-Child Spawn(const fs::path& root, const std::vector<std::string>& args) {
+// Starts build/bin/keltrane with `args`, the private folders of `root` and the variables `extraEnv`.
+Child Spawn(const fs::path& root, const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
   Child child;
-  child.pid = ui_test::SpawnProgram(std::string(KELTRANE_BIN_DIR) + "/keltrane", args,
-                                    ui_test::PrivateEnvironment(root), "/dev/null", "");
+  std::vector<std::string> env = ui_test::PrivateEnvironment(root);
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  child.pid = ui_test::SpawnProgram(std::string(KELTRANE_BIN_DIR) + "/keltrane", args, env, "/dev/null", "");
   return child;
 }
 
@@ -105,8 +106,8 @@ class MainWindowProcess : public ::testing::Test {
     if (!m_root.empty()) fs::remove_all(m_root);
   }
 
-  pid_t Start(const std::vector<std::string>& args) {
-    Child c = Spawn(m_root, args);
+  pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    Child c = Spawn(m_root, args, extraEnv);
     if (c.pid > 0) m_started.push_back(c.pid);
     return c.pid;
   }
@@ -160,6 +161,38 @@ TEST_F(MainWindowProcess, HiddenByTheCloseButtonAndBroughtBackByASecondStart) {
   EXPECT_EQ(WaitExit(second, 10000), 0);
   m_started.pop_back();
   EXPECT_TRUE(WaitFor([&] { return Viewable(m_x, w); }, 5000)) << "the hidden window was not brought back";
+}
+
+// Told to end (as by the end of the session) while the start-up's driver message box is open, the program ends
+// once the box is closed, instead of going on setting up a window that was destroyed under it (that ended in an
+// abort). The box comes in a Wayland session without a writable /dev/uinput, where XTest is no way out.
+TEST_F(MainWindowProcess, EndedDuringTheStartUpMessageBoxItEndsInOrderOnceTheBoxCloses) {
+  if (::access("/dev/uinput", W_OK) == 0) GTEST_SKIP() << "/dev/uinput is writable: no driver box comes";
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin"})
+    if (::access((std::string(dir) + "/pkexec").c_str(), X_OK) == 0)
+      GTEST_SKIP() << "pkexec is installed: the driver set-up would really run";
+  const pid_t pid = Start({"--simulate"}, {"XDG_SESSION_TYPE=wayland"});
+  ASSERT_GT(pid, 0);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        box = FindTitled(m_x, "MessageBox");
+        return Viewable(m_x, box);
+      },
+      10000))
+      << "the driver box never appeared";
+  ::kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended under its open box";
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(m_x, box, &a));
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(m_x, box, DefaultRootWindow(m_x), 0, 0, &x, &y, &child);
+  ClickAt(x + a.width / 2, y + 174);  // the OK button, 174 pixels down the 200-pixel box
+  EXPECT_EQ(WaitExit(pid, 10000), 1) << "the end request was not carried out in order";
+  m_started.clear();
 }
 
 }  // namespace
