@@ -217,6 +217,8 @@ PortalOutcome ScreenLight::OpenCast() {
       std::fprintf(stderr, "screen sync: PipeWire refused the screen cast's stream\n");
       m_portal->Close();
       outcome = PortalOutcome::kFailed;
+    } else {
+      m_casting = true;
     }
   } else if (outcome != PortalOutcome::kStopped) {
     std::fprintf(stderr, "screen sync: screen cast %s (%s)\n", PortalOutcomeName(outcome),
@@ -226,6 +228,7 @@ PortalOutcome ScreenLight::OpenCast() {
 }
 
 void ScreenLight::CloseCast() {
+  m_casting = false;
   m_stream->Stop();
   m_portal->Close();
 }

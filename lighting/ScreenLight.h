@@ -57,6 +57,8 @@ class ScreenLight {
   // user refused the cast, or the cast ended. The grid is cleared then, so no stale colours show. A refused cast
   // is not asked for again until the sync is disabled and enabled again. Any thread.
   bool Unavailable() const { return m_unavailable.load(); }
+  // Whether a screen cast runs now (portal only); any thread.
+  bool Casting() const { return m_casting.load(); }
 
   // The colour (0x00BBGGRR) of a matrix place; 0 outside the grid; any thread.
   std::uint32_t Colour(int column, int row) const;
@@ -96,6 +98,7 @@ class ScreenLight {
   std::atomic<int> m_rows{0};
   std::atomic<bool> m_enabled{false};
   std::atomic<bool> m_unavailable{false};
+  std::atomic<bool> m_casting{false};
   std::atomic<std::uint64_t> m_grids{0};
   std::atomic<std::uint64_t> m_gridNs{0};
   std::mutex m_mutex;
