@@ -1,4 +1,5 @@
-// PipeWire video stream of a screen cast, shared-memory buffers only (plain memory or a memfd mapped per frame).
+// PipeWire video stream of a screen cast, shared-memory buffers only (plain memory, or a memfd mapped while the
+// stream holds the buffer).
 #include "lighting/ScreenCastStream.h"
 
 #include <pipewire/pipewire.h>
@@ -64,6 +65,39 @@ struct ScreenCastStream::Events {
   spa_hook listener{};
 };
 
+namespace {
+
+// A memfd buffer mapped once when the stream adds it, and unmapped when it goes: mapping per frame would fault in
+// every page the shrink reads again on each frame.
+struct Mapping {
+  void* base = MAP_FAILED;
+  std::size_t bytes = 0;
+};
+
+void MapBuffer(pw_buffer* buffer) {
+  spa_buffer* b = buffer->buffer;
+  buffer->user_data = nullptr;
+  if (b->n_datas == 0 || b->datas[0].type != SPA_DATA_MemFd || b->datas[0].fd < 0) return;
+  auto* mapping = new Mapping;
+  mapping->bytes = static_cast<std::size_t>(b->datas[0].mapoffset) + b->datas[0].maxsize;
+  mapping->base = mmap(nullptr, mapping->bytes, PROT_READ, MAP_SHARED, static_cast<int>(b->datas[0].fd), 0);
+  if (mapping->base == MAP_FAILED) {
+    delete mapping;
+    return;
+  }
+  buffer->user_data = mapping;
+}
+
+void UnmapBuffer(pw_buffer* buffer) {
+  auto* mapping = static_cast<Mapping*>(buffer->user_data);
+  if (!mapping) return;
+  munmap(mapping->base, mapping->bytes);
+  delete mapping;
+  buffer->user_data = nullptr;
+}
+
+}  // namespace
+
 ScreenCastStream::ScreenCastStream() = default;
 
 ScreenCastStream::~ScreenCastStream() { Stop(); }
@@ -105,6 +139,8 @@ bool ScreenCastStream::Start(int fd, std::uint32_t node, int frameMs, FrameSink 
       static_cast<ScreenCastStream*>(self)->OnParamChanged(id, param);
     };
     m_events->stream.process = [](void* self) { static_cast<ScreenCastStream*>(self)->OnProcess(); };
+    m_events->stream.add_buffer = [](void*, pw_buffer* buffer) { MapBuffer(buffer); };
+    m_events->stream.remove_buffer = [](void*, pw_buffer* buffer) { UnmapBuffer(buffer); };
     pw_stream_add_listener(m_stream, &m_events->listener, &m_events->stream, this);
 
     // Raw video in any of the readable layouts, any size, at the rate the grid is wanted.
@@ -197,15 +233,12 @@ void ScreenCastStream::OnProcess() {
     const bool corrupted = !chunk || (chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
     // The chunk as the producer describes it, kept inside the memory that really is there.
     const bool inside = !corrupted && chunk->offset <= data.maxsize && chunk->size <= data.maxsize - chunk->offset;
-    void* mapped = MAP_FAILED;
-    std::size_t mappedBytes = 0;
     const std::uint8_t* base = nullptr;
     if (inside && data.type == SPA_DATA_MemPtr && data.data) {
       base = static_cast<const std::uint8_t*>(data.data);
-    } else if (inside && data.type == SPA_DATA_MemFd && data.fd >= 0) {
-      mappedBytes = static_cast<std::size_t>(data.mapoffset) + data.maxsize;
-      mapped = mmap(nullptr, mappedBytes, PROT_READ, MAP_SHARED, static_cast<int>(data.fd), 0);
-      if (mapped != MAP_FAILED) base = static_cast<const std::uint8_t*>(mapped) + data.mapoffset;
+    } else if (inside && data.type == SPA_DATA_MemFd) {
+      if (auto* mapping = static_cast<Mapping*>(newest->user_data))
+        base = static_cast<const std::uint8_t*>(mapping->base) + data.mapoffset;
     }
     if (base) {
       FrameView view;
@@ -219,7 +252,6 @@ void ScreenCastStream::OnProcess() {
       m_taken.fetch_add(1, std::memory_order_relaxed);
       m_sink(view);
     }
-    if (mapped != MAP_FAILED) munmap(mapped, mappedBytes);
   }
   pw_stream_queue_buffer(m_stream, newest);
 }
