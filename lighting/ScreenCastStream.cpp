@@ -122,7 +122,7 @@ bool ScreenCastStream::Start(int fd, std::uint32_t node, int frameMs, FrameSink 
   pw_thread_loop_lock(m_loop);
   m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
   m_core = m_context ? pw_context_connect_fd(m_context, fd, nullptr, 0) : nullptr;  // owns fd from here
-  if (!m_core && !m_context && fd >= 0) close(fd);
+  if (!m_context && fd >= 0) close(fd);  // pw_context_connect_fd closes it itself when it fails
   if (m_core) {
     m_stream = pw_stream_new(m_core, "keltrane screen sync",
                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
@@ -195,7 +195,9 @@ void ScreenCastStream::OnState(int state) {
 }
 
 void ScreenCastStream::OnParamChanged(std::uint32_t id, const spa_pod* param) {
-  if (id != SPA_PARAM_Format || !param) return;
+  if (id != SPA_PARAM_Format) return;
+  m_formatKnown = false;  // a cleared format reads nothing until the next one
+  if (!param) return;
   std::uint32_t mediaType = 0, mediaSubtype = 0;
   spa_video_info_raw info{};
   m_formatKnown = spa_format_parse(param, &mediaType, &mediaSubtype) >= 0 && mediaType == SPA_MEDIA_TYPE_video &&
