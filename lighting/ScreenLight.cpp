@@ -2,6 +2,9 @@
 // desktop portal's screen cast, whose PipeWire frames arrive on PipeWire's thread. Both shrink through ShrinkFrame.
 #include "lighting/ScreenLight.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -13,8 +16,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 namespace keltrane::lighting {
 
