@@ -69,7 +69,6 @@ class ScreenCastPortal {
   std::uint32_t m_version = 0;
   std::uint32_t m_cursorModes = 0;
   std::string m_error;
-  unsigned m_serial = 0;
   std::mutex m_wakeMutex;  // guards m_cancellable
   GCancellable* m_cancellable = nullptr;
 };

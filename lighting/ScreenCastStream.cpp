@@ -120,6 +120,10 @@ bool ScreenCastStream::Start(int fd, std::uint32_t node, int frameMs, FrameSink 
     return false;
   }
   pw_thread_loop_lock(m_loop);
+  m_held = nullptr;
+  m_timer = pw_loop_add_timer(
+      pw_thread_loop_get_loop(m_loop),
+      [](void* self, std::uint64_t) { static_cast<ScreenCastStream*>(self)->TakeHeldFrame(); }, this);
   m_context = pw_context_new(pw_thread_loop_get_loop(m_loop), nullptr, 0);
   m_core = m_context ? pw_context_connect_fd(m_context, fd, nullptr, 0) : nullptr;  // owns fd from here
   if (!m_context && fd >= 0) close(fd);  // pw_context_connect_fd closes it itself when it fails
@@ -140,7 +144,11 @@ bool ScreenCastStream::Start(int fd, std::uint32_t node, int frameMs, FrameSink 
     };
     m_events->stream.process = [](void* self) { static_cast<ScreenCastStream*>(self)->OnProcess(); };
     m_events->stream.add_buffer = [](void*, pw_buffer* buffer) { MapBuffer(buffer); };
-    m_events->stream.remove_buffer = [](void*, pw_buffer* buffer) { UnmapBuffer(buffer); };
+    m_events->stream.remove_buffer = [](void* self, pw_buffer* buffer) {
+      auto* stream = static_cast<ScreenCastStream*>(self);
+      if (stream->m_held == buffer) stream->m_held = nullptr;
+      UnmapBuffer(buffer);
+    };
     pw_stream_add_listener(m_stream, &m_events->listener, &m_events->stream, this);
 
     // Raw video in any of the readable layouts, any size, at the rate the grid is wanted.
@@ -177,9 +185,12 @@ bool ScreenCastStream::Start(int fd, std::uint32_t node, int frameMs, FrameSink 
 void ScreenCastStream::Stop() {
   if (!m_loop) return;
   pw_thread_loop_stop(m_loop);
+  m_held = nullptr;                           // the stream's buffers go with it
   if (m_stream) pw_stream_destroy(m_stream);  // also removes the listener
   if (m_core) pw_core_disconnect(m_core);
   if (m_context) pw_context_destroy(m_context);
+  if (m_timer) pw_loop_destroy_source(pw_thread_loop_get_loop(m_loop), m_timer);
+  m_timer = nullptr;
   pw_thread_loop_destroy(m_loop);
   delete m_events;
   m_events = nullptr;
@@ -217,7 +228,7 @@ void ScreenCastStream::OnParamChanged(std::uint32_t id, const spa_pod* param) {
 }
 
 void ScreenCastStream::OnProcess() {
-  // Only the newest queued frame counts; older ones go back unread.
+  // Only the newest frame counts; older ones go back unread.
   pw_buffer* newest = nullptr;
   while (pw_buffer* b = pw_stream_dequeue_buffer(m_stream)) {
     m_delivered.fetch_add(1, std::memory_order_relaxed);
@@ -225,11 +236,29 @@ void ScreenCastStream::OnProcess() {
     newest = b;
   }
   if (!newest) return;
+  if (m_held) pw_stream_queue_buffer(m_stream, m_held);
+  m_held = newest;
+  // A frame within the period of the last one taken waits for the period's end unless a newer one replaces it
+  // first. It is not dropped: the compositor sends frames only when the screen changes, so the last frame of a
+  // change may be the only one for a long time.
+  const std::int64_t due = m_lastTaken == 0 ? 0 : m_lastTaken + m_frameNs;
   const std::int64_t now = MonotonicNs();
-  // A frame within the period of the last one taken is dropped (a little slack for the compositor's jitter).
-  const bool due = m_lastTaken == 0 || now - m_lastTaken >= m_frameNs - m_frameNs / 10;
-  spa_buffer* buffer = newest->buffer;
-  if (due && m_formatKnown && m_sink && buffer->n_datas > 0) {
+  if (now >= due) {
+    TakeHeldFrame();
+    return;
+  }
+  timespec wait{};
+  wait.tv_sec = static_cast<time_t>((due - now) / 1000000000);
+  wait.tv_nsec = static_cast<long>((due - now) % 1000000000);
+  pw_loop_update_timer(pw_thread_loop_get_loop(m_loop), m_timer, &wait, nullptr, false);
+}
+
+void ScreenCastStream::TakeHeldFrame() {
+  pw_buffer* held = m_held;
+  if (!held) return;
+  m_held = nullptr;
+  spa_buffer* buffer = held->buffer;
+  if (m_formatKnown && m_sink && buffer->n_datas > 0) {
     spa_data& data = buffer->datas[0];
     const spa_chunk* chunk = data.chunk;
     const bool corrupted = !chunk || (chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
@@ -239,7 +268,7 @@ void ScreenCastStream::OnProcess() {
     if (inside && data.type == SPA_DATA_MemPtr && data.data) {
       base = static_cast<const std::uint8_t*>(data.data);
     } else if (inside && data.type == SPA_DATA_MemFd) {
-      if (auto* mapping = static_cast<Mapping*>(newest->user_data))
+      if (auto* mapping = static_cast<Mapping*>(held->user_data))
         base = static_cast<const std::uint8_t*>(mapping->base) + data.mapoffset;
     }
     if (base) {
@@ -250,12 +279,12 @@ void ScreenCastStream::OnProcess() {
       view.height = m_height;
       view.stride = chunk->stride != 0 ? chunk->stride : m_width * 4;
       view.layout = m_layout;
-      m_lastTaken = now;
+      m_lastTaken = MonotonicNs();
       m_taken.fetch_add(1, std::memory_order_relaxed);
       m_sink(view);
     }
   }
-  pw_stream_queue_buffer(m_stream, newest);
+  pw_stream_queue_buffer(m_stream, held);
 }
 
 }  // namespace keltrane::lighting

@@ -13,6 +13,8 @@ struct pw_context;
 struct pw_core;
 struct pw_stream;
 struct spa_pod;
+struct spa_source;
+struct pw_buffer;
 
 namespace keltrane::lighting {
 
@@ -30,8 +32,9 @@ class ScreenCastStream {
   ScreenCastStream& operator=(const ScreenCastStream&) = delete;
 
   // Connects to the remote `fd` (taken over, closed in every case) and streams node `node`, asking for one frame
-  // per `frameMs` and handing at most one frame per `frameMs` to `sink` (frames arriving sooner are given back
-  // unread). False when PipeWire refuses the remote or the stream.
+  // per `frameMs` and handing at most one frame per `frameMs` to `sink`: a frame arriving sooner waits for the
+  // period's end, and is given back unread when a newer one comes first. False when PipeWire refuses the remote or
+  // the stream.
   bool Start(int fd, std::uint32_t node, int frameMs, FrameSink sink);
   void Stop();
   bool Running() const { return m_loop != nullptr; }
@@ -46,6 +49,8 @@ class ScreenCastStream {
   struct Events;
   void OnParamChanged(std::uint32_t id, const spa_pod* param);
   void OnProcess();
+  // Hands the held frame to the sink and gives its buffer back (PipeWire's thread).
+  void TakeHeldFrame();
   void OnState(int state);
 
   pw_thread_loop* m_loop = nullptr;
@@ -55,7 +60,9 @@ class ScreenCastStream {
   Events* m_events = nullptr;
   FrameSink m_sink;
   std::int64_t m_frameNs = 0;
-  std::int64_t m_lastTaken = 0;  // monotonic ns of the last frame handed over (PipeWire's thread only)
+  struct spa_source* m_timer = nullptr;  // ends the wait of a held frame
+  pw_buffer* m_held = nullptr;           // the newest frame, waiting for the period's end
+  std::int64_t m_lastTaken = 0;          // monotonic ns of the last frame handed over (PipeWire's thread only)
   // The negotiated format (PipeWire's thread only).
   bool m_formatKnown = false;
   PixelLayout m_layout = PixelLayout::kBGRx;
