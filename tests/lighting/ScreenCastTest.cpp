@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,33 @@ bool PaintOutput(const std::string& rgb) {
   return std::system(command.c_str()) == 0;
 }
 
+// The colour the compositor shows at (10, 10), "rrggbb" read with grim, for the failure messages.
+std::string OutputPixel() {
+  const std::string command =
+      "WAYLAND_DISPLAY='" + std::string(Env("KELTRANE_WAYLAND_DISPLAY")) + "' grim -g '10,10 1x1' -t ppm - 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "?";
+  std::string bytes;
+  char buffer[256];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+  pclose(pipe);
+  if (bytes.size() < 3) return "?";
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", static_cast<unsigned char>(bytes[bytes.size() - 3]),
+                static_cast<unsigned char>(bytes[bytes.size() - 2]),
+                static_cast<unsigned char>(bytes[bytes.size() - 1]));
+  return text;
+}
+
+// The grid's first place and what the output really shows, for the failure messages.
+std::string GridAndOutput(const ScreenLight& light) {
+  char grid[16];
+  std::snprintf(grid, sizeof grid, "%06x", light.Colour(0, 0));
+  return std::string("grid (0x00BBGGRR) ") + grid + ", the output shows #" + OutputPixel() + ", " +
+         std::to_string(light.FramesDelivered()) + " frames delivered, " + std::to_string(light.GridsMade()) +
+         " grids" + (light.Unavailable() ? ", unavailable" : "");
+}
+
 // Waits for the first grid of a cast. The portal sends a frame only when the output changed since the cast started
 // (it copies with damage), so the output is repainted in two colours in turn until one arrives.
 bool WaitForFirstGrid(const ScreenLight& light) {
@@ -78,6 +106,19 @@ bool WaitForFirstGrid(const ScreenLight& light) {
     WaitFor([&] { return light.GridsMade() > 0; }, 500ms);
   }
   return light.GridsMade() > 0;
+}
+
+// Paints `first` (when given) and at once `paint`, and waits for the grid to show `grid`. The wlr portal (0.7)
+// now and then sends no frame for the last change of the output (seen: every frame it delivered made into a grid,
+// the last one showing the compositor's bare background between two background clients, the output itself
+// showing the new colour), so `paint` is painted again, up to five times, while the grid does not show it.
+bool PaintUntil(const ScreenLight& light, const char* first, const char* paint, std::uint32_t grid) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (first) PaintOutput(first);
+    PaintOutput(paint);
+    if (WaitFor([&] { return WholeGridIs(light, grid); }, 3s)) return true;
+  }
+  return false;
 }
 
 // A private settings folder for the test's settings file, restored afterwards.
@@ -180,13 +221,20 @@ TEST_F(ScreenCast, TheOutputsColourArrivesInTheGridAndFollows) {
   light.Start(18, 6);
   light.SetEnabled(true);
   ASSERT_TRUE(WaitForFirstGrid(light)) << "no frame through the portal, unavailable " << light.Unavailable();
-  ASSERT_TRUE(PaintOutput("#e08020"));
-  // 0x00BBGGRR
-  EXPECT_TRUE(WaitFor([&] { return WholeGridIs(light, 0x2080E0); }, 15s))
-      << "grid 0x" << std::hex << light.Colour(0, 0) << ", unavailable " << light.Unavailable();
-  ASSERT_TRUE(PaintOutput("#6020c0"));
-  EXPECT_TRUE(WaitFor([&] { return WholeGridIs(light, 0xC02060); }, 10s))
-      << "grid 0x" << std::hex << light.Colour(0, 0);
+  // Each colour, then two changes closer together than the sync period (the grid ends on the last).
+  struct Step {
+    const char* first;  // painted just before `paint`, or null
+    const char* paint;
+    std::uint32_t grid;  // 0x00BBGGRR
+  };
+  const Step steps[] = {
+      {nullptr, "#e08020", 0x2080E0},   {nullptr, "#6020c0", 0xC02060},   {"#ff0000", "#0000ff", 0xFF0000},
+      {"#00ff00", "#ffffff", 0xFFFFFF}, {"#000000", "#20c060", 0x60C020},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.paint);
+    EXPECT_TRUE(PaintUntil(light, step.first, step.paint, step.grid)) << GridAndOutput(light);
+  }
   EXPECT_FALSE(light.Unavailable());
   EXPECT_TRUE(light.Casting());
   EXPECT_GT(light.GridsMade(), 1u);
@@ -195,12 +243,7 @@ TEST_F(ScreenCast, TheOutputsColourArrivesInTheGridAndFollows) {
   light.SetEnabled(false);
   EXPECT_TRUE(WaitFor([&] { return !light.Casting(); }, 3s)) << "the cast did not end";
   light.SetEnabled(true);
-  bool followed = false;
-  for (int i = 0; i < 30 && !followed; ++i) {
-    PaintOutput("#10f040");  // repainted until the new cast has its first frame
-    followed = WaitFor([&] { return WholeGridIs(light, 0x40F010); }, 500ms);
-  }
-  EXPECT_TRUE(followed) << "grid 0x" << std::hex << light.Colour(0, 0);
+  EXPECT_TRUE(PaintUntil(light, nullptr, "#10f040", 0x40F010)) << GridAndOutput(light);
   light.Stop();
 }
 
