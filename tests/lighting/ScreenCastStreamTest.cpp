@@ -1,7 +1,8 @@
 // The screen cast's PipeWire stream against a real PipeWire daemon (scripts/services.sh
 // start_screencast_services), fed by a video source of the test's own: frames in several pixel layouts with padded
 // rows arrive shrunk (the daemon hands this source's frames over in plain memory, the portal's in memfd buffers),
-// and follow a change. Skipped without the daemon.
+// follow a change, and a frame within the period of the last one taken is kept for the period's end, not lost.
+// Skipped without the daemon.
 #include <gtest/gtest.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -109,12 +110,17 @@ class VideoSource {
     pw_thread_loop_unlock(m_loop);
     return streaming;
   }
-  // One frame of `rgb` (0xRRGGBB).
+  // Frames of `rgb` (0xRRGGBB). Two graph cycles: a driver's frame reaches the other end of the link in the cycle
+  // after the one that made it.
   void Send(std::uint32_t rgb) {
-    pw_thread_loop_lock(m_loop);
-    m_colour = rgb;
-    pw_stream_trigger_process(m_stream);
-    pw_thread_loop_unlock(m_loop);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      const int before = m_sent.load();
+      pw_thread_loop_lock(m_loop);
+      m_colour = rgb;
+      pw_stream_trigger_process(m_stream);
+      pw_thread_loop_unlock(m_loop);
+      WaitFor([&] { return m_sent.load() > before; }, 100ms);
+    }
   }
   int Sent() const { return m_sent.load(); }
 
@@ -191,7 +197,7 @@ struct Received {
 
 constexpr std::uint32_t Bgr(std::uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
 
-TEST(ScreenCastStream, FramesOfEachLayoutArriveShrunkAndFollow) {
+TEST(ScreenCastStream, FramesOfEachLayoutArriveShrunkAndTheLastIsNeverLost) {
   const char* folder = std::getenv("KELTRANE_PIPEWIRE_RUNTIME_DIR");
   if (!folder || !*folder) GTEST_SKIP() << "no PipeWire daemon (scripts/services.sh start_screencast_services)";
   for (std::uint32_t format : {SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_xBGR}) {
@@ -223,6 +229,23 @@ TEST(ScreenCastStream, FramesOfEachLayoutArriveShrunkAndFollow) {
     }
     EXPECT_TRUE(arrived) << "grid 0x" << std::hex << received.First();
     EXPECT_LE(stream.FramesTaken(), stream.FramesDelivered());
+    // A frame delivered within the period after the last one taken waits for the period's end and is then taken,
+    // although no newer frame follows (the screen changes no more). Pairs whose second frame the daemon did not
+    // deliver in time are tried again.
+    bool paired = false;
+    for (int attempt = 0; attempt < 10 && !paired; ++attempt) {
+      source.Send(0xFF0000);
+      if (!WaitFor([&] { return received.Uniform(Bgr(0xFF0000)); }, 1s)) continue;
+      const std::uint64_t delivered = stream.FramesDelivered();
+      const auto taken = std::chrono::steady_clock::now();
+      source.Send(0x0000FF);
+      if (!WaitFor([&] { return stream.FramesDelivered() > delivered; }, 200ms)) continue;
+      if (std::chrono::steady_clock::now() - taken > 40ms) continue;  // not within the period
+      paired = true;
+      EXPECT_TRUE(WaitFor([&] { return received.Uniform(Bgr(0x0000FF)); }, 1s))
+          << "the frame within the period was lost: grid 0x" << std::hex << received.First();
+    }
+    EXPECT_TRUE(paired) << "no second frame was delivered within the period";
     EXPECT_FALSE(stream.Broken());
     stream.Stop();
   }
