@@ -9,7 +9,7 @@ LiveLighting::LiveLighting(LightPageState& page, std::function<void(int)> sendLe
     : m_page(page),
       m_sendLevel(std::move(sendLevel)),
       m_options(std::move(options)),
-      m_screen(m_options.display),
+      m_screen(ScreenLightOptions{m_options.screen, m_options.display, m_options.portalBus, m_options.settingsName}),
       m_periodMs(m_options.audioPeriodMs) {}
 
 LiveLighting::~LiveLighting() { Stop(); }

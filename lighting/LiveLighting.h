@@ -29,6 +29,10 @@ class LightPageState {
 struct LiveLightingOptions {
   std::string audioServer;  // PulseAudio server; empty: the default one
   std::string display;      // X display of the screen sync; empty: $DISPLAY
+  // Where the screen sync reads the screen: the X11 root window, or the screen cast portal in a Wayland session.
+  platform::ScreenBackend screen = platform::ScreenBackend::kXShm;
+  std::string portalBus;     // the portal's D-Bus address; empty: the session bus
+  std::string settingsName;  // device name of the settings file that keeps the portal's restore token
   int audioPeriodMs = 33;
   // The scheduling calls of the capture thread; null uses the system's.
   platform::SchedulingCalls* scheduling = nullptr;

@@ -80,6 +80,9 @@ inline constexpr int kVisualizerStyle2 = 121;      // music-mode number 2
 // Label for the visualizer frame-interval combo ("33ms" …). Key 104 reads
 // "Background", which is wrong beside that combo; use this key there instead.
 inline constexpr int kVisualizerInterval = 122;
+// Shown on the light page while the screen sync mode is chosen but the screen cannot be read (no screen cast
+// portal, or the user refused the cast).
+inline constexpr int kScreenSyncUnavailable = 123;
 // Labels of the six colour areas: area k (1 to 6) is kAreaFirst + k − 1.
 inline constexpr int kAreaFirst = 541;
 inline constexpr int kAreaLast = 546;
@@ -293,6 +296,7 @@ inline constexpr int kLanguageKeys[] = {
     120,
     121,
     122,
+    123,
     // Settings page, its messages, the close-behaviour dialog.
     150,
     151,

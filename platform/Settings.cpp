@@ -37,7 +37,7 @@ bool LoadKeyFile(GKeyFile* kf, const std::string& path, GKeyFileFlags flags) {
 }
 }  // namespace
 
-int ReadSetting(const std::string& deviceName, const std::string& valueName) {
+std::string ReadSettingText(const std::string& deviceName, const std::string& valueName) {
   std::string path = SettingsFilePath(deviceName);
   if (!FileExists(path)) {
     std::string folder = path.substr(0, path.rfind('/'));
@@ -45,17 +45,21 @@ int ReadSetting(const std::string& deviceName, const std::string& valueName) {
       std::string header = std::string("[") + kGroup + "]\n";
       g_file_set_contents(path.c_str(), header.c_str(), -1, nullptr);
     }
-    return 0;
+    return {};
   }
   GKeyFile* kf = g_key_file_new();
-  int result = 0;
+  std::string result;
   if (LoadKeyFile(kf, path, G_KEY_FILE_NONE)) {
     gchar* value = g_key_file_get_value(kf, kGroup, valueName.c_str(), nullptr);
-    if (value) result = text::ParseDecimal(value);
+    if (value) result = value;
     g_free(value);
   }
   g_key_file_free(kf);
   return result;
+}
+
+int ReadSetting(const std::string& deviceName, const std::string& valueName) {
+  return text::ParseDecimal(ReadSettingText(deviceName, valueName));
 }
 
 bool WriteSetting(const std::string& deviceName, const std::string& valueName, const std::string& text) {

@@ -8,6 +8,8 @@ namespace keltrane::platform {
 
 inline constexpr const char* kSettingLanguage = "LCID";
 inline constexpr const char* kSettingExitMode = "exit_mode";
+// The screen cast portal's restore token: the next screen cast starts without asking the user again.
+inline constexpr const char* kSettingScreenCastToken = "screencast_restore_token";
 
 // $XDG_CONFIG_HOME (default ~/.config), ending in '/'.
 std::string ConfigHome();
@@ -19,6 +21,9 @@ std::string SettingsFilePath(const std::string& deviceName);
 // The decimal value of `valueName`; 0 when it is missing or not a number. When
 // the settings file does not exist yet it is created (empty) and 0 is returned.
 int ReadSetting(const std::string& deviceName, const std::string& valueName);
+
+// The text of `valueName`; empty when it is missing. Creates a missing settings file as ReadSetting does.
+std::string ReadSettingText(const std::string& deviceName, const std::string& valueName);
 
 // Writes `text` as the value. The settings file is not created here: when it
 // does not exist the write is skipped and false is returned. The file is

@@ -30,7 +30,7 @@ PACKAGES=(
   openbox
   # the Wayland session tests: a headless compositor with Xwayland, its screenshot
   # tool, the screen cast portal on PipeWire, and the Wayland client library
-  sway grim xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
+  sway swaybg grim xwayland x11-xserver-utils pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   libwayland-dev wayland-protocols libpipewire-0.3-dev libspa-0.2-dev
   # real-kernel tests: a throw-away qemu guest booting Debian's kernel (scripts/vm-test.sh)
   qemu-system-x86 linux-image-amd64 busybox-static xz-utils kmod

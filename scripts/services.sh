@@ -5,7 +5,8 @@
 # loaded benchmarks; a PulseAudio server with a null sink (start_pulseaudio) for
 # the audio capture tests; a private session D-Bus (start_session_bus) for the
 # tray icon tests; a headless Wayland compositor (start_wayland_session) for the
-# tests of the Wayland session.
+# tests of the Wayland session, and beside it the screen cast portal on PipeWire
+# (start_screencast_services).
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -174,5 +175,100 @@ EOF
     sleep 0.1
   done
   echo "sway did not start (see $dir/log)" >&2
+  return 1
+}
+
+# Starts what a screen cast needs beside the headless compositor of
+# start_wayland_session (call that first): a private session D-Bus for the
+# portal, PipeWire and WirePlumber with a private runtime folder,
+# xdg-desktop-portal-wlr casting the headless output without a chooser, and
+# xdg-desktop-portal (XDG_CURRENT_DESKTOP=sway). They run as root (root reaches
+# the compositor's socket). Without a GPU render node the wlr portal gets
+# scripts/screencopy-shm.c preloaded (see there: bookworm's portal otherwise
+# refuses the software renderer's shared-memory frames). Exports
+# KELTRANE_PORTAL_BUS_ADDRESS (the portal's bus) and
+# KELTRANE_PIPEWIRE_RUNTIME_DIR (PipeWire's socket folder). Returns 1 when
+# something is missing or does not start.
+start_screencast_services() {
+  if [ -n "${KELTRANE_PORTAL_BUS_ADDRESS:-}" ]; then
+    return 0
+  fi
+  if [ -z "${KELTRANE_WAYLAND_DISPLAY:-}" ] || [ ! -S "$KELTRANE_WAYLAND_DISPLAY" ]; then
+    echo "no headless Wayland compositor for the screen cast" >&2
+    return 1
+  fi
+  local tool
+  for tool in dbus-daemon dbus-send pipewire wireplumber swaybg /usr/libexec/xdg-desktop-portal \
+    /usr/libexec/xdg-desktop-portal-wlr; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed" >&2; return 1; }
+  done
+  local dir out bus
+  dir=$(mktemp -d /tmp/keltrane-screencast.XXXXXX)
+  chmod 700 "$dir"
+  mkdir -m 700 "$dir/pipewire" "$dir/home"
+  # Every service sees the same private folders, and the compositor.
+  local env=(env -u DISPLAY HOME="$dir/home" XDG_RUNTIME_DIR="$dir/pipewire" PIPEWIRE_RUNTIME_DIR="$dir/pipewire"
+    XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" XDG_STATE_HOME="$dir/home/.local/state"
+    WAYLAND_DISPLAY="$KELTRANE_WAYLAND_DISPLAY" XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland)
+  # The bus starts what it activates (the permission store) in the same folders.
+  out=$("${env[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/bus") || {
+    echo "the portal's dbus-daemon did not start" >&2
+    return 1
+  }
+  bus=$(sed -n 1p <<<"$out")
+  _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
+  env+=(DBUS_SESSION_BUS_ADDRESS="$bus")
+
+  "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
+  _keltrane_started_pids+=($!)
+  local _
+  for _ in $(seq 1 50); do
+    [ -S "$dir/pipewire/pipewire-0" ] && break
+    sleep 0.1
+  done
+  if [ ! -S "$dir/pipewire/pipewire-0" ]; then
+    echo "pipewire did not start (see $dir/pipewire.log)" >&2
+    return 1
+  fi
+  "${env[@]}" wireplumber >"$dir/wireplumber.log" 2>&1 &
+  _keltrane_started_pids+=($!)
+
+  local config="$dir/home/.config/xdg-desktop-portal-wlr/config" preload=()
+  mkdir -p "$(dirname "$config")"
+  cat >"$config" <<CONF
+[screencast]
+output_name=HEADLESS-1
+chooser_type=none
+CONF
+  if ! ls /dev/dri/renderD* >/dev/null 2>&1; then
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    cc -shared -fPIC -O2 -o "$dir/screencopy-shm.so" "$here/screencopy-shm.c" -ldl || {
+      echo "cannot build $here/screencopy-shm.c" >&2
+      return 1
+    }
+    preload=(LD_PRELOAD="$dir/screencopy-shm.so")
+  fi
+  "${env[@]}" "${preload[@]}" /usr/libexec/xdg-desktop-portal-wlr -c "$config" >"$dir/portal-wlr.log" 2>&1 &
+  _keltrane_started_pids+=($!)
+  "${env[@]}" /usr/libexec/xdg-desktop-portal -r >"$dir/portal.log" 2>&1 &
+  _keltrane_started_pids+=($!)
+
+  local name ok
+  for _ in $(seq 1 100); do
+    ok=1
+    for name in org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.wlr; do
+      DBUS_SESSION_BUS_ADDRESS="$bus" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "string:$name" 2>/dev/null |
+        grep -q "boolean true" || ok=0
+    done
+    if [ "$ok" = 1 ]; then
+      export KELTRANE_PORTAL_BUS_ADDRESS="$bus"
+      export KELTRANE_PIPEWIRE_RUNTIME_DIR="$dir/pipewire"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the screen cast portal did not appear on its bus (see $dir/*.log)" >&2
   return 1
 }

@@ -23,7 +23,11 @@ start_session_bus || echo "no session D-Bus: the tray icon tests are skipped"
 # Without RealtimeKit the test of the real service skips itself; the others do not need it.
 start_realtime_services || echo "RealtimeKit is not available: its test is skipped"
 start_pulseaudio || echo "PulseAudio is not available: the audio capture tests are skipped"
-start_wayland_session || echo "no headless Wayland compositor: the Wayland session tests are skipped"
+if start_wayland_session; then
+  start_screencast_services || echo "no screen cast portal: its screen sync tests are skipped"
+else
+  echo "no headless Wayland compositor: the Wayland session tests are skipped"
+fi
 
 jobs=$(nproc)
 

@@ -386,6 +386,8 @@ int KeyboardDlg::OnInitDialog() {
   lighting::LiveLightingOptions live;
   live.audioServer = m_options.audioServer;
   live.audioPeriodMs = m_musicFrameMs;
+  live.screen = m_options.session.screen;
+  live.settingsName = DeviceName();
   m_live = std::make_unique<lighting::LiveLighting>(
       *this, [this](int level) { m_operations.MusicLevel(level); }, live);
 

@@ -305,6 +305,9 @@ std::vector<ControlSpec> LightPage::Rows(CRect client) const {
   };
   rows.push_back(view);
 
+  // The screen sync mode shows no settings; where they would be, a word when the screen cannot be read.
+  rows.push_back(Text(kIdScreenUnavailableText, CRect(345, h - 270, w - 25, h - 230), lang::kScreenSyncUnavailable));
+
   // First column: brightness, speed, direction and the custom slot.
   const int x1 = 345, x1r = 600;
   rows.push_back(Text(kIdBrightnessLabel, CRect(x1, h - 270, x1r, h - 245), lang::kBrightness));
@@ -478,6 +481,16 @@ void LightPage::Build(MPanel& panel, CRect client) {
   // Nothing but the list and the preview until a mode is shown.
   for (auto& [id, control] : m_controls)
     if (id >= kFirstSettingId && control) control->SetVisible(0);
+  SetVisible(kIdScreenUnavailableText, false);
+}
+
+void LightPage::ShowScreenState() {
+  lighting::LiveLighting* live = m_context.LiveLights();
+  const bool unavailable = (m_flags & lightbit::kScreen) && live && live->Screen().Unavailable();
+  MControl* text = Control(kIdScreenUnavailableText);
+  if (!text || (text->IsVisible() != 0) == unavailable) return;
+  text->SetVisible(unavailable ? 1 : 0);
+  Repaint();
 }
 
 void LightPage::Layout(CRect client) {
@@ -735,6 +748,7 @@ void LightPage::ShowMode() {
       if (m_flags & lightbit::kCurrentColour) m_view->SetLightModeColor(colourful ? 1 : 0, colour);
     }
   }
+  ShowScreenState();
   m_loading = false;
   Repaint();
 }
@@ -806,6 +820,7 @@ void LightPage::OweWrite(int task) {
 
 int LightPage::RepaintLive(void* data) {
   auto* self = static_cast<LightPage*>(data);
+  self->ShowScreenState();
   if (!(self->m_flags & (lightbit::kMusic | lightbit::kScreen)) || (self->m_flags & lightbit::kPerKey)) {
     self->m_liveTimer = 0;
     return G_SOURCE_REMOVE;

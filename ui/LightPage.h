@@ -18,6 +18,8 @@ namespace keltrane::ui {
 // Control ids of the page.
 inline constexpr LumoUI::UINT kIdLightModeList = 71;
 inline constexpr LumoUI::UINT kIdLightView = 72;
+// The text shown while the screen sync mode is chosen and the screen cannot be read.
+inline constexpr LumoUI::UINT kIdScreenUnavailableText = 68;
 inline constexpr LumoUI::UINT kIdBrightnessSlider = 75;
 inline constexpr LumoUI::UINT kIdSpeedSlider = 77;
 inline constexpr LumoUI::UINT kIdDirectionLeft = 79;
@@ -128,6 +130,8 @@ class LightPage : public Page {
   static int PayOwedWrites(void* self);
   // Repaints the preview, at the display's pace, when the worker gave it new live colours (music and screen modes).
   static int RepaintLive(void* self);
+  // Shows the screen sync's unavailable text while the screen mode is chosen and the screen cannot be read.
+  void ShowScreenState();
   void OnSetting(LumoUI::UINT id);
   void OnColourfulCheck();
   void ShowColour(LumoUI::COLORREF colour);

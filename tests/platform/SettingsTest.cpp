@@ -48,6 +48,21 @@ TEST_F(SettingsTest, WriteIsSkippedUntilTheFileExists) {
   EXPECT_EQ(ReadSetting("Other", kSettingLanguage), 0) << "each device name has its own file";
 }
 
+// Text values (the screen cast's restore token): read back as written, replaced by the next write, empty when
+// missing; the first read creates the file like a number's.
+TEST_F(SettingsTest, ATextValueIsReadBackAsWritten) {
+  EXPECT_EQ(ReadSettingText("K", kSettingScreenCastToken), "");
+  EXPECT_TRUE(std::filesystem::exists(SettingsFilePath("K")));
+  EXPECT_TRUE(WriteSetting("K", kSettingScreenCastToken, "3f1c2a9e-77b0-4d0e-9b1e-0c2d4e6f8a10"));
+  EXPECT_TRUE(WriteSetting("K", kSettingExitMode, "1"));
+  EXPECT_EQ(ReadSettingText("K", kSettingScreenCastToken), "3f1c2a9e-77b0-4d0e-9b1e-0c2d4e6f8a10");
+  EXPECT_TRUE(WriteSetting("K", kSettingScreenCastToken, "next"));
+  EXPECT_EQ(ReadSettingText("K", kSettingScreenCastToken), "next");
+  EXPECT_TRUE(WriteSetting("K", kSettingScreenCastToken, ""));
+  EXPECT_EQ(ReadSettingText("K", kSettingScreenCastToken), "");
+  EXPECT_EQ(ReadSetting("K", kSettingExitMode), 1) << "the other values stay";
+}
+
 TEST_F(SettingsTest, ValuesThatAreNoNumberReadAsZero) {
   ReadSetting("K", "x");
   struct Case {

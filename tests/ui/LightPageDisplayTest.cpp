@@ -29,7 +29,9 @@
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
+#include "platform/Session.h"
 #include "store/ProfileStore.h"
+#include "tests/lighting/BareBus.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/LightPage.h"
 #include "ui/WaitDialog.h"
@@ -823,6 +825,62 @@ TEST_F(LightPageDisplay, TheScreenColourReachesTheGridThePreviewAndTheKeyboard) 
   XUnmapWindow(m_x, cover);
   XDestroyWindow(m_x, cover);
   XSync(m_x, False);
+}
+
+// The window of a Wayland session (the screen sync through the screen cast portal) on a session bus without a
+// portal: choosing the screen sync mode shows the text that the screen cannot be read instead of colours, and
+// another mode takes it away.
+class LightPageWithoutPortal : public LightPageDisplay {
+ protected:
+  void SetUp() override {
+    LightPageDisplay::SetUp();
+    ASSERT_FALSE(m_bus.Address().empty()) << "dbus-daemon did not start";
+    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) m_oldBus = old;
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
+  }
+  void TearDown() override {
+    LightPageDisplay::TearDown();  // the screen thread ends with the window
+    if (m_oldBus.empty())
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+      setenv("DBUS_SESSION_BUS_ADDRESS", m_oldBus.c_str(), 1);
+  }
+  void AdjustOptions(kui::KeyboardDlgOptions& options) override {
+    options.session.screen = keltrane::platform::ScreenBackend::kPortal;
+  }
+
+  keltrane::testing::BareBus m_bus;
+  std::string m_oldBus;
+};
+
+TEST_F(LightPageWithoutPortal, TheScreenModeSaysTheScreenCannotBeRead) {
+  OpenPage(true);
+  m_window->StartVisualizer();
+  const int screenMode = 2;
+  LightSetting row = Row(screenMode);
+  row.configFunc = 0x400;
+  ASSERT_TRUE(Store().UpdateLightSetting(keltrane::kGlobalProfile, screenMode, row));
+  MControl* text = Page()->Control(kui::kIdScreenUnavailableText);
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->IsVisible());
+  auto* font = dynamic_cast<MControlFont*>(text);
+  ASSERT_NE(font, nullptr);
+  const std::string shown = font->GetTitle();
+  EXPECT_EQ(shown, keltrane::LanguageText(keltrane::lang::kScreenSyncUnavailable));
+
+  ChooseMode(screenMode);
+  ASSERT_EQ(View()->GetKeyboardCtrlMode(), KEYBOARD_MODE_MUSIC);
+  EXPECT_TRUE(Pump([&] { return text->IsVisible() != 0; }, 5000)) << "the page does not say so";
+  keltrane::lighting::ScreenLight& screen = m_window->LiveLights()->Screen();
+  EXPECT_TRUE(screen.Unavailable());
+  // No stale colours: every place of the grid is black, and so is the preview.
+  for (int c = 0; c < m_window->Layout().ColumnCount(); ++c)
+    for (int r = 0; r < m_window->Layout().RowCount(); ++r) EXPECT_EQ(screen.Colour(c, r), 0u) << c << "," << r;
+  EXPECT_EQ(KeysNear(0), View()->GetKeyItems().size());
+  Shot("light_page_screen_unavailable");
+
+  ChooseMode(1);
+  EXPECT_TRUE(Pump([&] { return text->IsVisible() == 0; }, 3000)) << "the text stays on another mode";
 }
 
 TEST_F(LightPageDisplay, ClearingColourfulGivesRedAndTheColourValuesAreClamped) {
