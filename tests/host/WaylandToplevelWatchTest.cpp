@@ -1,0 +1,226 @@
+// The focus watch of a Wayland session on the headless compositor of the test services: native client windows and
+// an Xwayland window with known application ids take the focus through the compositor's own commands, and the watch
+// names each and lists them; a compositor without the toplevel list (a small one of the test's own) leaves the watch
+// unavailable and says so once.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <wayland-server.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WaylandSession.h"
+#include "host/WaylandToplevelWatch.h"
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using keltrane::host::FocusedApp;
+using keltrane::host::WaylandToplevelWatch;
+
+std::vector<std::string> Names(const std::vector<FocusedApp>& apps) {
+  std::vector<std::string> names;
+  for (const FocusedApp& app : apps) names.push_back(app.wmClass);
+  return names;
+}
+
+int Count(const std::vector<std::string>& names, const std::string& name) {
+  return static_cast<int>(std::count(names.begin(), names.end(), name));
+}
+
+class WaylandToplevelWatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_socket = wayland_test::CompositorSocket();
+    if (m_socket.empty()) GTEST_SKIP() << wayland_test::kNoCompositor;
+    // Names of this process: tests of one run that run again do not meet windows of an earlier run.
+    m_alpha = "keltrane-test-alpha-" + std::to_string(::getpid());
+    m_beta = "keltrane-test-beta-" + std::to_string(::getpid());
+  }
+
+  // Reads the watch's reports (answering the test windows meanwhile) until `done` holds, for at most three seconds.
+  bool Until(WaylandToplevelWatch& watch, const std::function<bool(bool reported, const FocusedApp&)>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      for (auto* w : m_windows) w->Dispatch();
+      pollfd p{watch.ConnectionFd(), POLLIN, 0};
+      ::poll(&p, 1, 20);
+      FocusedApp app;
+      const bool reported = watch.ReadPending(&app);
+      if (reported) m_reports.push_back(app.wmClass);
+      if (done(reported, app)) return true;
+    }
+    return false;
+  }
+  bool UntilFocused(WaylandToplevelWatch& watch, const std::string& appId) {
+    return Until(watch, [&](bool reported, const FocusedApp& app) { return reported && app.wmClass == appId; });
+  }
+  bool UntilListed(WaylandToplevelWatch& watch, const std::string& appId, int times) {
+    return Until(watch,
+                 [&](bool, const FocusedApp&) { return Count(Names(watch.RunningApplications()), appId) == times; });
+  }
+
+  std::string m_socket, m_alpha, m_beta;
+  std::vector<wayland_test::TestWindow*> m_windows;
+  std::vector<std::string> m_reports;
+};
+
+TEST_F(WaylandToplevelWatchTest, NamesTheFocusedApplicationAndListsTheRunningOnes) {
+  wayland_test::TestWindow alpha, alphaTwo, beta;
+  m_windows = {&alpha, &alphaTwo, &beta};
+  ASSERT_TRUE(alpha.Open(m_socket, m_alpha));
+  ASSERT_TRUE(alphaTwo.Open(m_socket, m_alpha, 0xFF33CC66));
+  ASSERT_TRUE(beta.Open(m_socket, m_beta, 0xFFCC3333));
+
+  WaylandToplevelWatch watch;
+  ASSERT_TRUE(watch.Start(m_socket.c_str())) << "the compositor offers no toplevel list";
+  EXPECT_EQ(watch.LastOutcome(), WaylandToplevelWatch::Outcome::kStarted);
+  EXPECT_GE(watch.ConnectionFd(), 0);
+
+  // Each application once, however many windows it has.
+  const std::vector<std::string> running = Names(watch.RunningApplications());
+  EXPECT_EQ(Count(running, m_alpha), 1) << ::testing::PrintToString(running);
+  EXPECT_EQ(Count(running, m_beta), 1) << ::testing::PrintToString(running);
+  EXPECT_EQ(Count(running, ""), 0) << "toplevels without an app_id are left out";
+
+  ASSERT_TRUE(wayland_test::Swaymsg("[app_id=\"" + m_alpha + "\"] focus"));
+  ASSERT_TRUE(UntilFocused(watch, m_alpha)) << ::testing::PrintToString(m_reports);
+  EXPECT_EQ(watch.Active().wmClass, m_alpha);
+  ASSERT_TRUE(wayland_test::Swaymsg("[app_id=\"" + m_beta + "\"] focus"));
+  ASSERT_TRUE(UntilFocused(watch, m_beta)) << ::testing::PrintToString(m_reports);
+  EXPECT_EQ(watch.Active().wmClass, m_beta);
+
+  // Nothing new to read: no report. Another window of the same application is another window: reported.
+  EXPECT_FALSE(watch.ReadPending(nullptr));
+  ASSERT_TRUE(wayland_test::Swaymsg("[title=\"" + m_alpha + "\"] focus"));
+  ASSERT_TRUE(UntilFocused(watch, m_alpha));
+
+  // A window that closes leaves the list; its application stays while another of its windows is open.
+  beta.Close();
+  EXPECT_TRUE(UntilListed(watch, m_beta, 0)) << "the closed window stays listed";
+  alphaTwo.Close();
+  EXPECT_TRUE(UntilListed(watch, m_alpha, 1));
+  alpha.Close();
+  EXPECT_TRUE(UntilListed(watch, m_alpha, 0));
+}
+
+TEST_F(WaylandToplevelWatchTest, AnXwaylandWindowIsNamedByItsClass) {
+  const char* xdisplay = std::getenv("KELTRANE_XWAYLAND_DISPLAY");
+  if (!xdisplay) GTEST_SKIP() << "KELTRANE_XWAYLAND_DISPLAY is not set: the compositor runs without Xwayland";
+  Display* x = XOpenDisplay(xdisplay);
+  ASSERT_NE(x, nullptr) << "Xwayland does not answer on " << xdisplay;
+  const std::string cls = "KeltraneTestX" + std::to_string(::getpid());
+  Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 150, 0, 0, 0x33CC33);
+  std::string instance = "keltrane-test-x";
+  XClassHint hint{instance.data(), const_cast<char*>(cls.c_str())};
+  XSetClassHint(x, w, &hint);
+  XMapWindow(x, w);
+  XSync(x, False);
+
+  wayland_test::TestWindow beta;
+  m_windows = {&beta};
+  ASSERT_TRUE(beta.Open(m_socket, m_beta));
+
+  WaylandToplevelWatch watch;
+  ASSERT_TRUE(watch.Start(m_socket.c_str()));
+  EXPECT_TRUE(UntilListed(watch, cls, 1)) << ::testing::PrintToString(Names(watch.RunningApplications()));
+  // The native window has the focus (a new window takes it when it maps), then the X window by its class.
+  ASSERT_TRUE(wayland_test::Swaymsg("[app_id=\"" + m_beta + "\"] focus"));
+  ASSERT_TRUE(Until(watch, [&](bool, const FocusedApp&) { return watch.Active().wmClass == m_beta; }));
+  ASSERT_TRUE(wayland_test::Swaymsg("[class=\"" + cls + "\"] focus"));
+  EXPECT_TRUE(UntilFocused(watch, cls)) << ::testing::PrintToString(m_reports);
+
+  XDestroyWindow(x, w);
+  XSync(x, False);
+  EXPECT_TRUE(UntilListed(watch, cls, 0));
+  XCloseDisplay(x);
+}
+
+// A compositor of the test's own on a socket in a temporary folder: it offers only wl_output, as a desktop that
+// does not list its windows to clients offers no toplevel list.
+class CompositorWithoutToplevelList {
+ public:
+  CompositorWithoutToplevelList() {
+    m_dir = std::filesystem::temp_directory_path() / ("keltrane-wl-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+    m_path = (m_dir / "wayland-test").string();
+    m_display = wl_display_create();
+    wl_global_create(m_display, &wl_output_interface, 3, nullptr,
+                     [](wl_client* client, void*, uint32_t version, uint32_t id) {
+                       wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+                     });
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
+        wl_display_add_socket_fd(m_display, fd) != 0) {
+      ::close(fd);
+      m_path.clear();
+      return;
+    }
+    m_thread = std::thread([this] {
+      wl_event_loop* loop = wl_display_get_event_loop(m_display);
+      while (!m_stop) {
+        wl_event_loop_dispatch(loop, 20);
+        wl_display_flush_clients(m_display);
+      }
+    });
+  }
+  ~CompositorWithoutToplevelList() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    wl_display_destroy(m_display);
+    std::filesystem::remove_all(m_dir);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_dir;
+  std::string m_path;
+  wl_display* m_display = nullptr;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST(WaylandToplevelWatchUnavailable, ACompositorWithoutTheToplevelListLeavesTheWatchUnavailableAndSaysSoOnce) {
+  CompositorWithoutToplevelList compositor;
+  ASSERT_FALSE(compositor.Path().empty()) << "the test compositor's socket";
+  WaylandToplevelWatch watch;
+  ::testing::internal::CaptureStderr();
+  const bool first = watch.Start(compositor.Path().c_str());
+  const bool second = watch.Start(compositor.Path().c_str());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(watch.LastOutcome(), WaylandToplevelWatch::Outcome::kNoToplevelList);
+  EXPECT_FALSE(watch.IsStarted());
+  EXPECT_EQ(watch.ConnectionFd(), -1);
+  EXPECT_FALSE(watch.ReadPending(nullptr));
+  EXPECT_TRUE(watch.RunningApplications().empty());
+  EXPECT_TRUE(watch.Active().wmClass.empty());
+  std::size_t lines = 0;
+  for (std::size_t at = log.find("zwlr_foreign_toplevel_manager_v1"); at != std::string::npos;
+       at = log.find("zwlr_foreign_toplevel_manager_v1", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << "the log: " << log;
+}
+
+TEST(WaylandToplevelWatchUnavailable, NoCompositorAtTheSocketIsNoCompositor) {
+  WaylandToplevelWatch watch;
+  EXPECT_FALSE(watch.Start("/nonexistent/keltrane-wayland-0"));
+  EXPECT_EQ(watch.LastOutcome(), WaylandToplevelWatch::Outcome::kNoCompositor);
+  EXPECT_FALSE(watch.IsStarted());
+}
+
+}  // namespace
