@@ -5,13 +5,19 @@
 #include <glob.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wayland-server.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "xdg-shell-client-protocol.h"
 
@@ -164,6 +170,53 @@ class TestWindow {
   wl_buffer* m_buffer = nullptr;
   bool m_configured = false;
   bool m_closeAsked = false;
+};
+
+// A compositor of the test's own on a socket in a temporary folder: it offers only wl_output, as a desktop that
+// does not list its windows to clients offers no toplevel list.
+class CompositorWithoutToplevelList {
+ public:
+  CompositorWithoutToplevelList() {
+    m_dir = std::filesystem::temp_directory_path() / ("keltrane-wl-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir);
+    m_path = (m_dir / "wayland-test").string();
+    m_display = wl_display_create();
+    wl_global_create(m_display, &wl_output_interface, 3, nullptr,
+                     [](wl_client* client, void*, uint32_t version, uint32_t id) {
+                       wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+                     });
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0 ||
+        wl_display_add_socket_fd(m_display, fd) != 0) {
+      ::close(fd);
+      m_path.clear();
+      return;
+    }
+    m_thread = std::thread([this] {
+      wl_event_loop* loop = wl_display_get_event_loop(m_display);
+      while (!m_stop) {
+        wl_event_loop_dispatch(loop, 20);
+        wl_display_flush_clients(m_display);
+      }
+    });
+  }
+  ~CompositorWithoutToplevelList() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    wl_display_destroy(m_display);
+    std::filesystem::remove_all(m_dir);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_dir;
+  std::string m_path;
+  wl_display* m_display = nullptr;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
 }  // namespace wayland_test
