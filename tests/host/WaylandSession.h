@@ -12,12 +12,16 @@
 #include <wayland-server.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "xdg-shell-client-protocol.h"
 
@@ -172,11 +176,12 @@ class TestWindow {
   bool m_closeAsked = false;
 };
 
-// A compositor of the test's own on a socket in a temporary folder: it offers only wl_output, as a desktop that
-// does not list its windows to clients offers no toplevel list.
-class CompositorWithoutToplevelList {
+// A compositor of the test's own on a socket in a temporary folder, its loop on a thread of its own. By itself it
+// offers only wl_output, as a desktop that does not list its windows to clients offers no toplevel list; a test adds
+// globals and sends events through Do.
+class TestCompositor {
  public:
-  CompositorWithoutToplevelList() {
+  TestCompositor() {
     m_dir = std::filesystem::temp_directory_path() / ("keltrane-wl-" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_dir);
     m_path = (m_dir / "wayland-test").string();
@@ -198,24 +203,54 @@ class CompositorWithoutToplevelList {
     m_thread = std::thread([this] {
       wl_event_loop* loop = wl_display_get_event_loop(m_display);
       while (!m_stop) {
-        wl_event_loop_dispatch(loop, 20);
+        wl_event_loop_dispatch(loop, 10);
+        std::vector<std::function<void()>> actions;
+        {
+          std::lock_guard lock(m_lock);
+          actions.swap(m_pending);
+        }
+        for (auto& action : actions) action();
         wl_display_flush_clients(m_display);
+        {
+          std::lock_guard lock(m_lock);
+          m_completed += actions.size();
+        }
+        m_ran.notify_all();
       }
     });
   }
-  ~CompositorWithoutToplevelList() {
+  ~TestCompositor() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
+    // As when a compositor ends: its clients' connections close.
+    wl_display_destroy_clients(m_display);
     wl_display_destroy(m_display);
     std::filesystem::remove_all(m_dir);
   }
+  TestCompositor(const TestCompositor&) = delete;
+  TestCompositor& operator=(const TestCompositor&) = delete;
+
   const std::string& Path() const { return m_path; }
+  wl_display* Display() const { return m_display; }
+
+  // Runs `action` on the compositor's thread (the only one that may touch its objects) and returns once it ran and
+  // what it sent went out.
+  void Do(const std::function<void()>& action) {
+    std::unique_lock lock(m_lock);
+    const std::size_t ticket = ++m_posted;
+    m_pending.push_back(action);
+    m_ran.wait(lock, [&] { return m_completed >= ticket; });
+  }
 
  private:
   std::filesystem::path m_dir;
   std::string m_path;
   wl_display* m_display = nullptr;
   std::atomic<bool> m_stop{false};
+  std::mutex m_lock;
+  std::condition_variable m_ran;
+  std::vector<std::function<void()>> m_pending;
+  std::size_t m_posted = 0, m_completed = 0;
   std::thread m_thread;
 };
 

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "WaylandSession.h"
 #include "host/WaylandToplevelWatch.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-server-protocol.h"
 
 // Xlib last: its macros would break the headers above.
 #include <X11/Xlib.h>
@@ -141,7 +144,7 @@ TEST_F(WaylandToplevelWatchTest, AnXwaylandWindowIsNamedByItsClass) {
 }
 
 TEST(WaylandToplevelWatchUnavailable, ACompositorWithoutTheToplevelListLeavesTheWatchUnavailableAndSaysSoOnce) {
-  wayland_test::CompositorWithoutToplevelList compositor;
+  wayland_test::TestCompositor compositor;
   ASSERT_FALSE(compositor.Path().empty()) << "the test compositor's socket";
   WaylandToplevelWatch watch;
   ::testing::internal::CaptureStderr();
@@ -168,6 +171,136 @@ TEST(WaylandToplevelWatchUnavailable, NoCompositorAtTheSocketIsNoCompositor) {
   EXPECT_FALSE(watch.Start("/nonexistent/keltrane-wayland-0"));
   EXPECT_EQ(watch.LastOutcome(), WaylandToplevelWatch::Outcome::kNoCompositor);
   EXPECT_FALSE(watch.IsStarted());
+}
+
+// A compositor of the test's own that offers the toplevel list with toplevels the test describes event by event, so
+// the watch meets what a real compositor sends in steps (a description is complete only at its "done", states the
+// watch does not know) and a compositor that goes away. Its loop runs on its own thread; the test hands it actions.
+class ScriptedCompositor {
+ public:
+  ScriptedCompositor() {
+    m_base.Do([this] {
+      wl_global_create(
+          m_base.Display(), &zwlr_foreign_toplevel_manager_v1_interface, 3, this,
+          [](wl_client* client, void* data, uint32_t version, uint32_t id) {
+            auto* self = static_cast<ScriptedCompositor*>(data);
+            wl_resource* manager =
+                wl_resource_create(client, &zwlr_foreign_toplevel_manager_v1_interface, static_cast<int>(version), id);
+            static const struct zwlr_foreign_toplevel_manager_v1_interface kManager = {[](wl_client*, wl_resource*) {}};
+            wl_resource_set_implementation(manager, &kManager, nullptr, nullptr);
+            self->m_managerResource = manager;
+          });
+    });
+  }
+  const std::string& Path() const { return m_base.Path(); }
+
+  // Runs `action` on the compositor's thread and waits until it ran and its events were sent.
+  void Do(const std::function<void()>& action) { m_base.Do(action); }
+
+  // A new toplevel (sent to the bound client); its handle.
+  wl_resource* AddToplevel() {
+    wl_resource* handle = nullptr;
+    Do([&] {
+      wl_client* client = wl_resource_get_client(m_managerResource);
+      handle = wl_resource_create(client, &zwlr_foreign_toplevel_handle_v1_interface,
+                                  wl_resource_get_version(m_managerResource), 0);
+      static const struct zwlr_foreign_toplevel_handle_v1_interface kHandle = {
+          [](wl_client*, wl_resource*) {},
+          [](wl_client*, wl_resource*) {},
+          [](wl_client*, wl_resource*) {},
+          [](wl_client*, wl_resource*) {},
+          [](wl_client*, wl_resource*, wl_resource*) {},
+          [](wl_client*, wl_resource*) {},
+          [](wl_client*, wl_resource*, wl_resource*, int32_t, int32_t, int32_t, int32_t) {},
+          [](wl_client*, wl_resource* r) { wl_resource_destroy(r); },
+          [](wl_client*, wl_resource*, wl_resource*) {},
+          [](wl_client*, wl_resource*) {}};
+      wl_resource_set_implementation(handle, &kHandle, nullptr, nullptr);
+      zwlr_foreign_toplevel_manager_v1_send_toplevel(m_managerResource, handle);
+    });
+    return handle;
+  }
+  static void SendStates(wl_resource* handle, std::vector<uint32_t> states) {
+    wl_array array;
+    wl_array_init(&array);
+    for (uint32_t state : states) *static_cast<uint32_t*>(wl_array_add(&array, sizeof state)) = state;
+    zwlr_foreign_toplevel_handle_v1_send_state(handle, &array);
+    wl_array_release(&array);
+  }
+  bool Bound() {
+    bool bound = false;
+    Do([&] { bound = m_managerResource != nullptr; });
+    return bound;
+  }
+
+ private:
+  wayland_test::TestCompositor m_base;
+  wl_resource* m_managerResource = nullptr;
+};
+
+// Reads the watch until `done` holds, for at most two seconds.
+bool ReadUntil(WaylandToplevelWatch& watch, const std::function<bool(bool reported, const FocusedApp&)>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{watch.ConnectionFd(), POLLIN, 0};
+    ::poll(&p, 1, 20);
+    FocusedApp app;
+    const bool reported = watch.ReadPending(&app);
+    if (done(reported, app)) return true;
+  }
+  return false;
+}
+
+TEST(WaylandToplevelWatchEvents, ADescriptionCountsAtItsDoneAndUnknownStatesAreIgnored) {
+  ScriptedCompositor compositor;
+  WaylandToplevelWatch watch;
+  ASSERT_TRUE(watch.Start(compositor.Path().c_str()));
+  ASSERT_TRUE(compositor.Bound());
+  EXPECT_TRUE(watch.RunningApplications().empty());
+
+  wl_resource* game = compositor.AddToplevel();
+  compositor.Do([&] {
+    zwlr_foreign_toplevel_handle_v1_send_app_id(game, "Game");
+    ScriptedCompositor::SendStates(
+        game, {ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MAXIMIZED, 77, ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED});
+  });
+  // Without its "done" the description is not complete: nothing is reported or listed.
+  EXPECT_FALSE(ReadUntil(watch, [](bool reported, const FocusedApp&) { return reported; }));
+  EXPECT_TRUE(watch.RunningApplications().empty());
+  compositor.Do([&] { zwlr_foreign_toplevel_handle_v1_send_done(game); });
+  EXPECT_TRUE(ReadUntil(watch, [](bool reported, const FocusedApp& app) { return reported && app.wmClass == "Game"; }));
+  ASSERT_EQ(watch.RunningApplications().size(), 1u);
+
+  // The same toplevel renamed while focused is a change; losing "activated" leaves no application focused.
+  compositor.Do([&] {
+    zwlr_foreign_toplevel_handle_v1_send_app_id(game, "Game2");
+    zwlr_foreign_toplevel_handle_v1_send_done(game);
+  });
+  EXPECT_TRUE(
+      ReadUntil(watch, [](bool reported, const FocusedApp& app) { return reported && app.wmClass == "Game2"; }));
+  compositor.Do([&] {
+    ScriptedCompositor::SendStates(game, {});
+    zwlr_foreign_toplevel_handle_v1_send_done(game);
+  });
+  EXPECT_TRUE(ReadUntil(watch, [](bool reported, const FocusedApp& app) { return reported && app.wmClass.empty(); }));
+
+  // A closed toplevel leaves the list.
+  compositor.Do([&] { zwlr_foreign_toplevel_handle_v1_send_closed(game); });
+  EXPECT_TRUE(ReadUntil(watch, [&](bool, const FocusedApp&) { return watch.RunningApplications().empty(); }));
+}
+
+TEST(WaylandToplevelWatchEvents, ACompositorThatGoesAwayStopsTheWatch) {
+  auto compositor = std::make_unique<ScriptedCompositor>();
+  WaylandToplevelWatch watch;
+  ASSERT_TRUE(watch.Start(compositor->Path().c_str()));
+  compositor.reset();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(ReadUntil(watch, [&](bool, const FocusedApp&) { return !watch.IsStarted(); }))
+      << "the watch still runs on a closed connection";
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(watch.ConnectionFd(), -1);
+  EXPECT_FALSE(watch.ReadPending(nullptr));
+  EXPECT_NE(log.find("toplevel list ended"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -452,7 +452,7 @@ TEST_F(WaylandSessionProcess, TheActiveProfileFollowsTheFocusedApplication) {
 }
 
 TEST_F(WaylandSessionProcess, WithoutTheToplevelListTheApplicationItemSaysSo) {
-  wayland_test::CompositorWithoutToplevelList compositor;
+  wayland_test::TestCompositor compositor;
   ASSERT_FALSE(compositor.Path().empty());
   ASSERT_GT(Start(compositor.Path()), 0);
   ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
