@@ -328,7 +328,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<host::SoftwareKeyActions> m_keyActions;
   std::unique_ptr<host::DeviceMonitor> m_monitor;
   std::unique_ptr<host::SleepMonitor> m_sleep;
-  std::unique_ptr<host::FocusWatch> m_focusWatch;  // the session's backend; null while it is not started
+  std::unique_ptr<host::FocusWatch> m_focusWatch;  // the session's backend; null when it did not start
   host::AppProfileSwitcher m_appSwitcher;
   unsigned m_focusSource = 0;
   std::unique_ptr<lighting::LiveLighting> m_live;
