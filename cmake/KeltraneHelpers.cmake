@@ -60,3 +60,25 @@ function(keltrane_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# keltrane_wayland_protocol(<target> <protocol.xml>)
+# Generates the client header and glue code of a Wayland protocol with
+# wayland-scanner into the build tree and adds them to <target>, whose sources
+# then include "<protocol>-client-protocol.h".
+function(keltrane_wayland_protocol target xml)
+  find_program(KELTRANE_WAYLAND_SCANNER wayland-scanner REQUIRED)
+  get_filename_component(base ${xml} NAME_WE)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+  set(header ${dir}/${base}-client-protocol.h)
+  set(code ${dir}/${base}-protocol.c)
+  add_custom_command(
+    OUTPUT ${header} ${code}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${KELTRANE_WAYLAND_SCANNER} client-header ${xml} ${header}
+    COMMAND ${KELTRANE_WAYLAND_SCANNER} private-code ${xml} ${code}
+    DEPENDS ${xml}
+    COMMENT "wayland-scanner ${base}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${header} ${code})
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

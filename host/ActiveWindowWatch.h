@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AppProfiles.h"
+#include "host/FocusWatch.h"
 
 struct _XDisplay;  // Xlib's Display
 
@@ -12,28 +12,28 @@ namespace keltrane::host {
 
 // Owns its own display connection (the toolkit's is untouched); the window watches ConnectionFd() in its main loop
 // and calls ReadPending when it becomes readable. Used by one thread.
-class ActiveWindowWatch {
+class ActiveWindowWatch final : public FocusWatch {
  public:
   ActiveWindowWatch() = default;
-  ~ActiveWindowWatch();
+  ~ActiveWindowWatch() override;
   ActiveWindowWatch(const ActiveWindowWatch&) = delete;
   ActiveWindowWatch& operator=(const ActiveWindowWatch&) = delete;
 
   // Opens display `displayName` (null: $DISPLAY) and listens for changes of the root window's active-window
   // property. False when there is no X display.
-  bool Start(const char* displayName = nullptr);
-  void Stop();
-  bool IsStarted() const { return m_display != nullptr; }
+  bool Start(const char* displayName = nullptr) override;
+  void Stop() override;
+  bool IsStarted() const override { return m_display != nullptr; }
   // The connection's file descriptor; -1 when not started.
-  int ConnectionFd() const;
+  int ConnectionFd() const override;
 
   // Reads every event already received without blocking. True, with `focused` set, when the active window is now
   // another one than at the last call (a window that vanished meanwhile reads as an empty application).
-  bool ReadPending(FocusedApp* focused);
+  bool ReadPending(FocusedApp* focused) override;
   // The application of the active window now (empty fields when none is active or the window manager says nothing).
-  FocusedApp Active();
+  FocusedApp Active() override;
   // The applications of the window manager's client list, each class once, in the list's order.
-  std::vector<FocusedApp> RunningApplications();
+  std::vector<FocusedApp> RunningApplications() override;
 
  private:
   unsigned long ActiveWindow();

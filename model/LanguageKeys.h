@@ -174,6 +174,8 @@ inline constexpr int kRemapSlotsFullTitle = 368;
 inline constexpr int kMappingNotSaved = 369;     // a key's new function could not be written to the store
 inline constexpr int kProfileApplication = 375;  // profile menu: the application that makes it current
 inline constexpr int kNoApplication = 376;       // application menu: none
+// Profile menu, in place of 375 when the desktop does not tell which application has the focus.
+inline constexpr int kProfileApplicationUnavailable = 377;
 
 // Online update: the question before a download and the failures the user is told of.
 inline constexpr int kUpdateConfirm = 370;         // no placeholder: texts never hold '%'
@@ -415,6 +417,7 @@ inline constexpr int kLanguageKeys[] = {
     // The profile's application.
     375,
     376,
+    377,
     // Macro export message and the six colour areas.
     539,
     540,

@@ -202,7 +202,7 @@ void KeyboardDlg::StopServices() {
   if (m_sleep) m_sleep->Stop();
   if (m_focusSource) g_source_remove(m_focusSource);
   m_focusSource = 0;
-  m_focusWatch.Stop();
+  m_focusWatch.reset();
   if (m_monitor) m_monitor->Stop();
   {
     std::lock_guard lock(m_filterLock);
@@ -983,22 +983,37 @@ void KeyboardDlg::SwitchToProfile(int profileId) {
 }
 
 void KeyboardDlg::StartFocusWatch() {
-  // The active window is the window manager's word on X11; other desktops keep profiles as the user sets them.
-  GdkDisplay* display = gdk_display_get_default();
-  if (!m_options.followApplications || !display || !GDK_IS_X11_DISPLAY(display)) return;
-  if (!m_focusWatch.Start(gdk_display_get_name(display))) return;
+  if (!m_options.followApplications) return;
+  // On X11 the active window is the window manager's word, read on the toolkit's display. In a Wayland session the
+  // compositor's toplevel list tells it (also for the windows on Xwayland, this program's among them); a compositor
+  // without that list leaves profiles as the user sets them, and the watch says so once.
+  const char* displayName = nullptr;
+  if (m_options.session.focus == platform::FocusBackend::kX11) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    displayName = gdk_display_get_name(display);
+  }
+  m_focusWatch = host::MakeFocusWatch(m_options.session.focus);
+  if (!m_focusWatch->Start(displayName)) {
+    m_focusWatch.reset();
+    return;
+  }
   m_focusSource = g_unix_fd_add(
-      m_focusWatch.ConnectionFd(), G_IO_IN,
+      m_focusWatch->ConnectionFd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int, GIOCondition, gpointer data) -> gboolean {
-        static_cast<KeyboardDlg*>(data)->OnFocusChange();
-        return G_SOURCE_CONTINUE;
+        auto* self = static_cast<KeyboardDlg*>(data);
+        self->OnFocusChange();
+        if (self->FollowsApplications()) return G_SOURCE_CONTINUE;
+        // The connection broke: a watch on its closed descriptor would fire without end.
+        self->m_focusSource = 0;
+        return G_SOURCE_REMOVE;
       },
       this);
 }
 
 void KeyboardDlg::OnFocusChange() {
   host::FocusedApp focused;
-  if (!m_focusWatch.ReadPending(&focused) || m_exiting) return;
+  if (!m_focusWatch || !m_focusWatch->ReadPending(&focused) || m_exiting) return;
   std::vector<ProfileRecord> records;
   m_store.ListProfiles(records);
   std::vector<host::AppProfile> profiles;
@@ -1010,7 +1025,8 @@ std::vector<std::string> KeyboardDlg::RunningApplications() {
   std::vector<std::string> names;
   // This program's own windows are left out: a profile for them would switch whenever the user edits profiles.
   const char* own = gdk_get_program_class();
-  for (const host::FocusedApp& app : m_focusWatch.RunningApplications())
+  if (!m_focusWatch) return names;
+  for (const host::FocusedApp& app : m_focusWatch->RunningApplications())
     if (!own || app.wmClass != own) names.push_back(app.wmClass);
   return names;
 }

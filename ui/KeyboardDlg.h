@@ -23,10 +23,10 @@
 #include "device/WorkerHost.h"
 #include "formats/KeyboardLayout.h"
 #include "formats/LayoutTarget.h"
-#include "host/ActiveWindowWatch.h"
 #include "host/AppProfiles.h"
 #include "host/DeviceMonitor.h"
 #include "host/EvdevInput.h"
+#include "host/FocusWatch.h"
 #include "host/HidUsbFilter.h"
 #include "host/KeyActions.h"
 #include "host/RawInputRecorder.h"
@@ -275,7 +275,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   void ReloadWindowTexts() override { ReloadTexts(); }
   void SelectFirstCustomSlot() override;
   bool ResetModelDatabase() override;
-  bool FollowsApplications() override { return m_focusWatch.IsStarted(); }
+  bool FollowsApplications() override { return m_focusWatch && m_focusWatch->IsStarted(); }
   std::vector<std::string> RunningApplications() override;
   // Makes `profileId` current as a click in the profiles list does (stored as the active profile, the key page and
   // the host remapping table follow). Nothing for a profile that does not exist.
@@ -336,7 +336,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::unique_ptr<host::SoftwareKeyActions> m_keyActions;
   std::unique_ptr<host::DeviceMonitor> m_monitor;
   std::unique_ptr<host::SleepMonitor> m_sleep;
-  host::ActiveWindowWatch m_focusWatch;
+  std::unique_ptr<host::FocusWatch> m_focusWatch;  // the session's backend; null when it did not start
   host::AppProfileSwitcher m_appSwitcher;
   unsigned m_focusSource = 0;
   std::unique_ptr<lighting::LiveLighting> m_live;

@@ -87,9 +87,11 @@ class PageContext {
   // reload), reloads the model's layout and hands the emptied key table to the key filter. False when the fresh
   // database could not be opened (the pages then show empty lists).
   virtual bool ResetModelDatabase() = 0;
-  // Whether the window learns which application has the focus (an X11 desktop with a window manager that says).
+  // Whether the window learns which application has the focus (an X11 desktop with a window manager that says, or a
+  // Wayland compositor that lists its toplevels).
   virtual bool FollowsApplications() = 0;
-  // The applications of the desktop's windows (their WM_CLASS), each once; empty when FollowsApplications is false.
+  // The applications of the desktop's windows (their WM_CLASS, or app_id under Wayland), each once; empty when
+  // FollowsApplications is false.
   virtual std::vector<std::string> RunningApplications() = 0;
 };
 

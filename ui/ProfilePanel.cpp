@@ -445,7 +445,10 @@ void ProfilePanel::OpenRowMenu(int row) {
       {kProfileMenuDelete, LanguageText(lang::kTipProfileDelete)},
       {kProfileMenuImport, LanguageText(lang::kImport)},
       {kProfileMenuExport, LanguageText(lang::kExport)},
-      {kProfileMenuApplication, LanguageText(lang::kProfileApplication), m_context.FollowsApplications()},
+      // Where the desktop does not tell which application has the focus the item stays, disabled, saying so.
+      m_context.FollowsApplications()
+          ? PopupMenuItem{kProfileMenuApplication, LanguageText(lang::kProfileApplication)}
+          : PopupMenuItem{kProfileMenuApplication, LanguageText(lang::kProfileApplicationUnavailable), false},
   };
   OpenPopupMenu(m_context.Window().GetSafeHwnd(), PointerPosition(CPoint(kPanelRight, kBarBottom)), KM_PROFILE_MENU,
                 items);

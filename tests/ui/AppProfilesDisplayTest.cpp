@@ -62,6 +62,10 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
     MainWindowFixture::TearDown();
   }
 
+  void AdjustOptions(keltrane::ui::KeyboardDlgOptions& options) override {
+    options.followApplications = m_followApplications;
+  }
+
   keltrane::ProfileStore& Store() { return m_window->Store(); }
   kui::ProfilePanel& Panel() { return dynamic_cast<kui::CustomKeyPage*>(m_window->PageAt(1))->Profiles(); }
   std::vector<keltrane::ProfileRecord> Profiles() {
@@ -91,6 +95,28 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
     m_windows.push_back(w);
     return w;
   }
+  // The root position of the first window named `name` under `w` (window managers put client windows in frames).
+  CPoint XOriginOf(Window w, const char* name) {
+    char* title = nullptr;
+    if (XFetchName(m_x, w, &title) && title) {
+      const bool match = std::string(title) == name;
+      XFree(title);
+      XWindowAttributes at;
+      if (match && XGetWindowAttributes(m_x, w, &at) && at.map_state == IsViewable) {
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(m_x, w, DefaultRootWindow(m_x), 0, 0, &x, &y, &child);
+        return CPoint(x, y);
+      }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    CPoint found(-1, -1);
+    if (XQueryTree(m_x, w, &root, &parent, &children, &count))
+      for (unsigned i = 0; i < count && found.x < 0; ++i) found = XOriginOf(children[i], name);
+    if (children) XFree(children);
+    return found;
+  }
   void ClickWindow(Window w) {
     Window child;
     int x = 0, y = 0;
@@ -110,6 +136,7 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
   std::vector<Window> m_windows;
   Window m_alpha = 0;
   Window m_beta = 0;
+  bool m_followApplications = true;
 };
 
 TEST_F(AppProfilesDisplay, TheProfileOfTheFocusedApplicationIsCurrentAndThePreviousOneReturns) {
@@ -184,6 +211,47 @@ TEST_F(AppProfilesDisplay, TheApplicationIsChosenFromTheProfileMenu) {
   EXPECT_EQ(AppOf(profile), kBeta);
   choose(keltrane::LanguageText(keltrane::lang::kNoApplication));
   EXPECT_EQ(AppOf(profile), "");
+}
+
+// A desktop that does not tell which application has the focus (here: the window does not watch it): the profile
+// menu keeps the item, disabled, with the text that says so.
+TEST_F(AppProfilesDisplay, WithoutTheFocusedApplicationTheProfileMenuSaysTheDesktopDoesNotTellIt) {
+  m_followApplications = false;
+  OpenConnected();
+  ASSERT_FALSE(m_window->FollowsApplications());
+  Headless::PumpFor(1000);  // the window manager places the window
+  const int row = Panel().List()->FindItemData(m_window->CurrentProfile());
+  ASSERT_GE(row, 0);
+  const int height = Panel().List()->GetItemHeight();
+  // Where the window manager put the window, from the X server: the toolkit's own idea of its place can lag behind
+  // a window manager's placement.
+  CPoint rowPoint = ScreenOf(kui::kIdProfileList, CPoint(60, row * height + height / 2));
+  CPoint believed(0, 0);
+  m_window->ClientToScreen(&believed);
+  const CPoint origin = XOriginOf(DefaultRootWindow(m_x), "Keltrane");
+  rowPoint.Offset(origin.x - believed.x, origin.y - believed.y);
+  std::string text = "<no menu>";
+  bool enabled = true;
+  ui_test::OnWindow("Menu Window", [&](HWND menu) {
+    MDialog* dialog = ui_test::DialogOf(menu);
+    if (!dialog) return;
+    text = ui_test::TitleOf(menu, kui::kProfileMenuApplication);
+    if (MControl* item = dialog->GetControl(kui::kProfileMenuApplication)) enabled = item->IsEnabled();
+    PostMessageW(menu, WM_CLOSE, 0, 0);
+  });
+  // The pointer comes from elsewhere (an earlier test may have left it on the row, and then no motion arrives).
+  XTestFakeMotionEvent(m_x, -1, rowPoint.x + 200, rowPoint.y + 200, CurrentTime);
+  XFlush(m_x);
+  Headless::PumpFor(80);
+  XTestFakeMotionEvent(m_x, -1, rowPoint.x, rowPoint.y, CurrentTime);
+  XFlush(m_x);
+  Headless::PumpFor(80);
+  XTestFakeButtonEvent(m_x, 3, True, CurrentTime);
+  XTestFakeButtonEvent(m_x, 3, False, CurrentTime);
+  XFlush(m_x);
+  EXPECT_TRUE(Pump([&] { return text != "<no menu>" && !Manager::FindWindowW("LumoClient", "Menu Window"); }, 8000));
+  EXPECT_EQ(text, keltrane::LanguageText(keltrane::lang::kProfileApplicationUnavailable));
+  EXPECT_FALSE(enabled) << "the item cannot be chosen";
 }
 
 }  // namespace
