@@ -170,7 +170,8 @@ EOF
         sleep 0.1
       done
       echo "Xwayland does not answer on $KELTRANE_XWAYLAND_DISPLAY (see $dir/log)" >&2
-      return 0
+      unset KELTRANE_XWAYLAND_DISPLAY
+      return 1
     fi
     sleep 0.1
   done

@@ -355,7 +355,7 @@ void KeyboardDlg::UISize(CRect client) {
 }
 
 void KeyboardDlg::RequestEnd() {
-  if (m_initialising) {
+  if (m_holdEnd) {
     m_endRequested = true;
     return;
   }
@@ -364,7 +364,11 @@ void KeyboardDlg::RequestEnd() {
 
 int KeyboardDlg::OnInitDialog() {
   MDialog::OnInitDialog();
-  m_initialising = true;
+  m_holdEnd = true;
+  // A fixed size: the skin is drawn for it, and a tiling window manager floats a window whose smallest and largest
+  // sizes are the same instead of stretching it over its tile.
+  GetPaintManager().SetWindowMixSize(kMainWindowWidth, kMainWindowHeight);
+  GetPaintManager().SetWindowMaxSize(kMainWindowWidth, kMainWindowHeight);
   OpenVirtualDevice();
 
   // The filter's observers: software key actions for keys mapped on the host.
@@ -415,12 +419,14 @@ int KeyboardDlg::OnInitDialog() {
   m_worker.Start();
   PushTask(task::kSoftwareCheck);
   PushTask(task::kFirstDetection);
-  m_initialising = false;
+  m_holdEnd = false;
   if (m_endRequested) {
     // Ended during the set-up: once the window's loop runs, as a request then would have been.
     g_idle_add(
         [](gpointer data) -> gboolean {
-          static_cast<KeyboardDlg*>(data)->DestroyWindow();
+          auto* self = static_cast<KeyboardDlg*>(data);
+          self->m_endRequested = false;
+          self->RequestEnd();
           return G_SOURCE_REMOVE;
         },
         this);
@@ -438,7 +444,26 @@ void KeyboardDlg::SetProgramIcon() {
 
 void KeyboardDlg::OpenVirtualDevice() {
   if (m_vhidev.FindVirtualDevice() || !m_options.installDriver) return;
+  // The driver set-up and its message box come once the window shows: opened during the set-up, before the window
+  // is mapped, the box ends up under it and the program looks hung.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        static_cast<KeyboardDlg*>(data)->OfferDriver();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void KeyboardDlg::OfferDriver() {
+  if (m_exiting || m_endRequested || !GetSafeHwnd()) return;
+  // An end request while the box's own loop runs waits for the box, as one during the set-up does.
+  m_holdEnd = true;
   if (!host::InstallDriver(m_vhidev)) ShowDriverErrorBox(m_hWnd);
+  m_holdEnd = false;
+  if (m_endRequested) {
+    m_endRequested = false;
+    DestroyWindow();
+  }
 }
 
 void KeyboardDlg::AddTrayIcon() {

@@ -127,8 +127,8 @@ class KeyboardDlg : public LumoUI::MDialog,
   int Run();
 
   // Window thread: ends the window as the end of a session does (SIGTERM, SIGINT). A request that comes while
-  // the window is still being set up (a start-up message box runs its own loop then) is carried out once the
-  // set-up is done, so the set-up never goes on over destroyed controls.
+  // the window is still being set up, or while the start-up's driver box runs its own loop, is carried out once
+  // that is over, so neither goes on over destroyed controls.
   void RequestEnd();
 
   // Window thread: shows the window and raises it (tray activation, a second copy of the program).
@@ -307,6 +307,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   void UpdateTrayTexts();
   void OnDeviceChangeMessage(unsigned event, const std::string& interfaceName);
   void OpenVirtualDevice();
+  void OfferDriver();
   void StartLiveLighting();
   void RestoreLighting();
   void StartFocusWatch();
@@ -408,7 +409,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   std::chrono::steady_clock::time_point m_lastRestore{};
 
   bool m_exiting = false;
-  bool m_initialising = false;
+  bool m_holdEnd = false;  // the set-up or a start-up message box runs: an end request waits for it
   bool m_endRequested = false;
   int m_exitCode = 1;
   // Set from KELTRANE_REPORT_FIRST_FRAME: the first paint writes "keltrane: first frame" to stderr, so a

@@ -235,18 +235,15 @@ class WaylandSessionProcess : public ::testing::Test {
   }
   void ShotMain(const std::string& name) { Shot(name, m_main.at.x, m_main.at.y, kWidth, kHeight); }
 
-  // Waits for the main window, floats it at its own size (a tiling compositor would tile it; see the disabled
-  // case below), answers the driver notice a machine without /dev/uinput shows at start-up, and waits for the
-  // simulated keyboard's connection.
+  // Waits for the main window at its own size (its fixed size makes the tiling compositor float it), answers the
+  // driver notice a machine without /dev/uinput shows once the window is up, and waits for the simulated
+  // keyboard's connection.
   void OpenMainWindow() {
     ASSERT_TRUE(WaitFor([&] { return Find("Keltrane").window != 0; }, 15000)) << "the main window never appeared";
     // The compositor may map the window a moment after the X server (and a window of an earlier start may still be
-    // leaving), so the command is given until the window has its size.
+    // leaving).
     ASSERT_TRUE(WaitFor(
         [&] {
-          wayland_test::Swaymsg(
-              "[title=\"^Keltrane$\"] floating enable, border none, resize set 1280 720, move position center");
-          std::this_thread::sleep_for(std::chrono::milliseconds(200));
           m_main = Find("Keltrane");
           Window child;
           if (m_main.window)
@@ -255,11 +252,10 @@ class WaylandSessionProcess : public ::testing::Test {
         },
         10000))
         << "the main window is " << m_main.at.width << " x " << m_main.at.height;
-    // The driver notice is opened before the main window shows; the compositor stacks the later window above it.
+    // The driver notice comes over the shown window, where the user sees and answers it.
     if (WaitFor([&] { return Find("MessageBox").window != 0; }, 1500)) {
-      Shot("driver_notice_hidden");
-      ASSERT_TRUE(WaitFor([] { return wayland_test::Swaymsg("[title=\"^MessageBox$\"] focus"); }, 3000));
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Shot("driver_notice");
       const Placed box = Find("MessageBox");
       Window child;
       int x = 0, y = 0;
@@ -346,9 +342,9 @@ TEST_F(WaylandSessionProcess, TheMainWindowAndEveryPageOpenAndTakeClicks) {
   EXPECT_TRUE(WaitFor([&] { return Find("Menu Window").window == 0; }, 3000)) << "the menu stayed open";
 }
 
-// Disabled while the toolkit opens the drop-down as a managed utility window: a compositor places such a window
-// itself (sway centres it on the output) instead of below its combo box.
-TEST_F(WaylandSessionProcess, DISABLED_AComboBoxDropDownOpensBelowItsComboBox) {
+// The drop-down is a pop-up placed below its combo box, not a managed window the compositor would place itself
+// (sway centred it on the output).
+TEST_F(WaylandSessionProcess, AComboBoxDropDownOpensBelowItsComboBox) {
   ASSERT_GT(Start(m_socket), 0);
   ASSERT_NO_FATAL_FAILURE(OpenMainWindow());
   ClickMain(40, TabY(4));
@@ -371,8 +367,8 @@ TEST_F(WaylandSessionProcess, DISABLED_AComboBoxDropDownOpensBelowItsComboBox) {
   EXPECT_NEAR(y, m_main.at.y + 190, 3) << "the drop-down is at " << x << ", " << y;
 }
 
-// Disabled while the main window gives no fixed size: a tiling compositor tiles it like any other window.
-TEST_F(WaylandSessionProcess, DISABLED_ATilingCompositorLeavesTheMainWindowItsSize) {
+// The main window's fixed size makes a tiling compositor float it instead of stretching it over a tile.
+TEST_F(WaylandSessionProcess, ATilingCompositorLeavesTheMainWindowItsSize) {
   ASSERT_GT(Start(m_socket), 0);
   Placed main;
   ASSERT_TRUE(WaitFor(

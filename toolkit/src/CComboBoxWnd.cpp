@@ -7,7 +7,9 @@
 
 namespace LumoUI {
 
-CComboBoxWnd::CComboBoxWnd(MComboBox* combo) : m_combo(combo) {}
+// A pop-up like the menus: placed where it is asked to be (a window manager would place a managed window
+// itself), holding the input while open and closed by a press elsewhere.
+CComboBoxWnd::CComboBoxWnd(MComboBox* combo) : m_combo(combo) { m_windowKind = WINDOW_KIND_POPUP; }
 
 CComboBoxWnd::~CComboBoxWnd() {
   // The window goes while this object's overrides still run; it must not report to the combo
