@@ -53,6 +53,7 @@ constexpr UINT KM_RELOAD_PAGE = WM_USER + 0x307;  // wParam: tab index
 constexpr UINT KM_RESTORE_LIGHTING = WM_USER + 0x308;
 constexpr UINT KM_UPGRADE_STATUS = WM_USER + 0x309;  // wParam: firmware; lParam: the button's status
 constexpr UINT KM_UPDATE_FAILED = WM_USER + 0x30A;   // lParam: text key of what went wrong
+constexpr UINT KM_OFFER_DRIVER = WM_USER + 0x30B;    // posted by the first paint of the window
 
 constexpr UINT kResourceWindowIcon = 107;
 constexpr std::size_t kMaxIconBytes = 1u << 20;
@@ -444,21 +445,32 @@ void KeyboardDlg::SetProgramIcon() {
 
 void KeyboardDlg::OpenVirtualDevice() {
   if (m_vhidev.FindVirtualDevice() || !m_options.installDriver) return;
-  // The driver set-up and its message box come once the window shows: opened during the set-up, before the window
-  // is mapped, the box ends up under it and the program looks hung.
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        static_cast<KeyboardDlg*>(data)->OfferDriver();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  // The driver set-up and its message box come once the window has drawn its first frame (so it is mapped and
+  // shown): opened during the set-up, the box ends up under the window and the program looks hung. A hidden start
+  // offers it when the window first shows.
+  m_driverOffer = DriverOffer::kWaitingForWindow;
 }
 
 void KeyboardDlg::OfferDriver() {
-  if (m_exiting || m_endRequested || !GetSafeHwnd()) return;
+  if (m_driverOffer != DriverOffer::kPosted) return;
+  if (m_exiting || m_endRequested || !GetSafeHwnd()) {
+    m_driverOffer = DriverOffer::kDropped;
+    std::fputs("keltrane: the driver set-up is not offered: the program is ending\n", stderr);
+    return;
+  }
+  m_driverOffer = DriverOffer::kOpen;
   // An end request while the box's own loop runs waits for the box, as one during the set-up does.
   m_holdEnd = true;
-  if (!host::InstallDriver(m_vhidev)) ShowDriverErrorBox(m_hWnd);
+  if (!host::InstallDriver(m_vhidev)) {
+    std::fputs(
+        "keltrane: no virtual input device and the driver set-up did not install it: key remapping on the "
+        "computer is off\n",
+        stderr);
+    // A connection shown meanwhile closes the window's other message boxes, not this one.
+    ShowDriverErrorBox(m_hWnd, &m_driverBox);
+  }
+  m_driverBox = nullptr;
+  m_driverOffer = DriverOffer::kDone;
   m_holdEnd = false;
   if (m_endRequested) {
     m_endRequested = false;
@@ -649,6 +661,9 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case KM_SHOW_CONNECTION:
       ApplyConnectionDisplay(wParam != 0);
       return 0;
+    case KM_OFFER_DRIVER:
+      OfferDriver();
+      return 0;
     case KM_DEVICE_CHANGE: {
       std::unique_ptr<std::string> name(reinterpret_cast<std::string*>(lParam));
       OnDeviceChangeMessage(static_cast<unsigned>(wParam), name ? *name : std::string());
@@ -679,6 +694,10 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) HideTabs();
       return 0;
     case WM_DESTROY:
+      if (m_driverOffer == DriverOffer::kWaitingForWindow || m_driverOffer == DriverOffer::kPosted) {
+        m_driverOffer = DriverOffer::kDropped;
+        std::fputs("keltrane: the driver set-up was not offered: the window closed before it showed\n", stderr);
+      }
       // The controls go with the window: the threads that call into them stop first.
       StopServices();
       break;
@@ -692,6 +711,11 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (m_reportFirstFrame) {
         m_reportFirstFrame = false;
         std::fputs("keltrane: first frame\n", stderr);
+      }
+      if (m_driverOffer == DriverOffer::kWaitingForWindow) {
+        // A modal box cannot run inside the paint: it comes as the window's next message.
+        m_driverOffer = DriverOffer::kPosted;
+        PostMessageW(KM_OFFER_DRIVER, 0, 0);
       }
       return painted;
     }
@@ -836,7 +860,7 @@ void KeyboardDlg::CloseTransientWindows() {
   };
   for (const Transient& t : kTransients) {
     HWND hwnd = Manager::FindWindowW("LumoClient", t.title);
-    if (!hwnd) continue;
+    if (!hwnd || hwnd == m_driverBox) continue;
     if (t.close)
       LumoUI::PostMessageW(hwnd, WM_CLOSE, std::string_view(t.title) == "MessageBox" ? 2 : 0, 0);
     else

@@ -411,6 +411,11 @@ class KeyboardDlg : public LumoUI::MDialog,
   bool m_exiting = false;
   bool m_holdEnd = false;  // the set-up or a start-up message box runs: an end request waits for it
   bool m_endRequested = false;
+  // The start-up's driver offer: waits for the window's first frame, then is posted to the window, then its box
+  // runs; dropped (and logged) when the window ends first.
+  enum class DriverOffer { kNone, kWaitingForWindow, kPosted, kOpen, kDone, kDropped };
+  DriverOffer m_driverOffer = DriverOffer::kNone;
+  LumoUI::HWND m_driverBox = nullptr;  // the driver box while it runs: a connection change leaves it open
   int m_exitCode = 1;
   // Set from KELTRANE_REPORT_FIRST_FRAME: the first paint writes "keltrane: first frame" to stderr, so a
   // start-up benchmark outside the process can stop its clock there. Cleared once written.

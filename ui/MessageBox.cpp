@@ -85,19 +85,21 @@ LRESULT CUIMessageBox::OnMessage(UINT id, UINT code, WPARAM, LPARAM) {
   return 0;
 }
 
-int ShowMessageBox(HWND owner, const std::string& body, const std::string& title, int type) {
+int ShowMessageBox(HWND owner, const std::string& body, const std::string& title, int type, HWND* shown) {
   CUIMessageBox box(title, body, type);
   box.LoadBKImage("bk_prompt.png");
   box.SetBackMode(BACK_MODE_FRAME, 30);
   if (!box.Create(owner, kMessageBoxTitle, 0x96000000, 0x80, CRect(0, 0, kMessageBoxWidth, kMessageBoxHeight)))
     return 0;
   box.CenterWindow();
+  if (shown) *shown = box.GetSafeHwnd();
   UINT result = box.ShowModal(SW_SHOWNORMAL);
+  if (shown) *shown = nullptr;
   return result == kMessageBoxYes || result == kMessageBoxNo ? static_cast<int>(result) : 0;
 }
 
-int ShowDriverErrorBox(HWND owner) {
-  return ShowMessageBox(owner, "InstallDriver Error!", "Install Driver", kMessageBoxNotice);
+int ShowDriverErrorBox(HWND owner, HWND* shown) {
+  return ShowMessageBox(owner, "InstallDriver Error!", "Install Driver", kMessageBoxNotice, shown);
 }
 
 }  // namespace keltrane::ui

@@ -40,9 +40,11 @@ class CUIMessageBox : public LumoUI::MDialog {
 // Shows a modal message box owned by `owner` (centred, on top) and returns
 // kMessageBoxYes, kMessageBoxNo, or 0 when it was closed another way. Callers
 // that ask a question take kMessageBoxNo as "no" and anything else as "yes".
-int ShowMessageBox(LumoUI::HWND owner, const std::string& body, const std::string& title, int type);
+// While the box runs, `*shown` (when given) holds its window; it is null again once ShowMessageBox returns.
+int ShowMessageBox(LumoUI::HWND owner, const std::string& body, const std::string& title, int type,
+                   LumoUI::HWND* shown = nullptr);
 
 // The box the virtual input device's set-up shows when the driver cannot be installed.
-int ShowDriverErrorBox(LumoUI::HWND owner);
+int ShowDriverErrorBox(LumoUI::HWND owner, LumoUI::HWND* shown = nullptr);
 
 }  // namespace keltrane::ui

@@ -91,6 +91,8 @@ class MainWindowProcess : public ::testing::Test {
     if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set";
     m_x = XOpenDisplay(nullptr);
     ASSERT_NE(m_x, nullptr);
+    // A window of the program may go away between a lookup and a query: that query fails, the test goes on.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     m_root = fs::temp_directory_path() / ("keltrane-process-" + std::to_string(::getpid()));
     fs::create_directories(m_root / "config" / "Keltrane");
     fs::create_directories(m_root / "data");
@@ -110,6 +112,24 @@ class MainWindowProcess : public ::testing::Test {
     Child c = Spawn(m_root, args, extraEnv);
     if (c.pid > 0) m_started.push_back(c.pid);
     return c.pid;
+  }
+
+  // Skips the test where the driver box cannot come: /dev/uinput writable, or pkexec would really run the set-up.
+  void SkipWhereTheDriverIsThere() {
+    if (::access("/dev/uinput", W_OK) == 0) GTEST_SKIP() << "/dev/uinput is writable: no driver box comes";
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin"})
+      if (::access((std::string(dir) + "/pkexec").c_str(), X_OK) == 0)
+        GTEST_SKIP() << "pkexec is installed: the driver set-up would really run";
+  }
+
+  // Clicks the OK button of the message box `box`, 174 pixels down the 200-pixel box.
+  void ClickBoxButton(Window box) {
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(m_x, box, &a));
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(m_x, box, DefaultRootWindow(m_x), 0, 0, &x, &y, &child);
+    ClickAt(x + a.width / 2, y + 174);
   }
 
   void ClickAt(int x, int y) {
@@ -167,10 +187,7 @@ TEST_F(MainWindowProcess, HiddenByTheCloseButtonAndBroughtBackByASecondStart) {
 // once the box is closed, instead of going on setting up a window that was destroyed under it (that ended in an
 // abort). The box comes in a Wayland session without a writable /dev/uinput, where XTest is no way out.
 TEST_F(MainWindowProcess, EndedDuringTheStartUpMessageBoxItEndsInOrderOnceTheBoxCloses) {
-  if (::access("/dev/uinput", W_OK) == 0) GTEST_SKIP() << "/dev/uinput is writable: no driver box comes";
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin"})
-    if (::access((std::string(dir) + "/pkexec").c_str(), X_OK) == 0)
-      GTEST_SKIP() << "pkexec is installed: the driver set-up would really run";
+  SkipWhereTheDriverIsThere();
   const pid_t pid = Start({"--simulate"}, {"XDG_SESSION_TYPE=wayland"});
   ASSERT_GT(pid, 0);
   Window box = 0;
@@ -185,14 +202,39 @@ TEST_F(MainWindowProcess, EndedDuringTheStartUpMessageBoxItEndsInOrderOnceTheBox
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended under its open box";
-  XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(m_x, box, &a));
-  Window child = 0;
-  int x = 0, y = 0;
-  XTranslateCoordinates(m_x, box, DefaultRootWindow(m_x), 0, 0, &x, &y, &child);
-  ClickAt(x + a.width / 2, y + 174);  // the OK button, 174 pixels down the 200-pixel box
+  ClickBoxButton(box);
   EXPECT_EQ(WaitExit(pid, 10000), 1) << "the end request was not carried out in order";
   m_started.clear();
+}
+
+// The driver offer comes at every start without a virtual input device, over the shown main window, and stays until
+// the user answers it: the simulated keyboard's connection, shown at about the same time, closes the window's other
+// message boxes but not this one.
+TEST_F(MainWindowProcess, TheDriverOfferComesAtEveryStartAndStaysUntilAnswered) {
+  SkipWhereTheDriverIsThere();
+  constexpr int kStarts = 20;
+  for (int start = 0; start < kStarts; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    const pid_t pid = Start({"--simulate"}, {"XDG_SESSION_TYPE=wayland"});
+    ASSERT_GT(pid, 0);
+    Window box = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          box = FindTitled(m_x, "MessageBox");
+          return Viewable(m_x, box);
+        },
+        10000))
+        << "the driver box never appeared";
+    EXPECT_TRUE(Viewable(m_x, FindTitled(m_x, "Keltrane"))) << "the box came before the main window showed";
+    // Closed by anything but the user, the box would be gone within this time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Viewable(m_x, box)) << "the driver box closed by itself";
+    ClickBoxButton(box);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(m_x, box); }, 5000)) << "OK did not close the driver box";
+    ::kill(pid, SIGTERM);
+    ASSERT_GE(WaitExit(pid, 10000), 0) << "the program did not end on SIGTERM";
+    m_started.clear();
+  }
 }
 
 }  // namespace
