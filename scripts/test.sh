@@ -11,9 +11,44 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Each phase's time, printed at the end (also when a phase fails).
+phase_names=()
+phase_seconds=()
+phase_name=""
+phase_start=$(date +%s)
+phase() {
+  local now
+  now=$(date +%s)
+  if [ -n "$phase_name" ]; then
+    phase_names+=("$phase_name")
+    phase_seconds+=($((now - phase_start)))
+  fi
+  phase_name=$1
+  phase_start=$now
+  [ -n "$1" ] && echo "== $1"
+  return 0
+}
+print_phases() {
+  phase ""
+  echo "== phase times"
+  local i total=0
+  for i in "${!phase_names[@]}"; do
+    printf '%6d s  %s\n' "${phase_seconds[$i]}" "${phase_names[$i]}"
+    total=$((total + phase_seconds[i]))
+  done
+  printf '%6d s  in all\n' "$total"
+  if command -v ccache >/dev/null 2>&1; then
+    echo "== compiler cache"
+    ccache --show-stats 2>/dev/null | grep -Ei "hit|miss|cache size" || true
+  fi
+}
+
+phase "dependencies"
 scripts/deps.sh
 # shellcheck source=services.sh
 source scripts/services.sh
+trap 'print_phases; _keltrane_stop_services' EXIT
+phase "services"
 # The tests choose their session themselves: an X11 one on Xvfb unless a test
 # points WAYLAND_DISPLAY at the headless compositor below.
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
@@ -31,25 +66,26 @@ fi
 
 jobs=$(nproc)
 
-echo "== layers and layout"
+phase "layers and layout"
 scripts/check-layers.sh
 scripts/check-format.sh
 
-echo "== build"
+phase "build"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
-echo "== tests"
+phase "tests"
 # This includes the real-kernel tests (label "vm"): one qemu guest boot through scripts/vm-test.sh.
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "${KELTRANE_QUICK:-0}" = "1" ]; then exit 0; fi
 
-echo "== ASan/UBSan build with fuzz targets"
+phase "ASan/UBSan build with fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja \
   -DKELTRANE_SANITIZE=address -DKELTRANE_FUZZ=ON -DKELTRANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "ASan/UBSan tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 fuzzers=()
@@ -57,6 +93,7 @@ if [ -d build-asan/fuzz ]; then
   for f in build-asan/fuzz/*; do [ -x "$f" ] && fuzzers+=("$f"); done
 fi
 if [ ${#fuzzers[@]} -gt 0 ]; then
+  phase "fuzzing"
   each=${FUZZ_SECONDS:-60}
   # A fixed seed makes a CI run repeatable; FUZZ_SEED=0 lets libFuzzer pick one.
   seed=${FUZZ_SEED:-1}
@@ -75,7 +112,8 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
   done
 fi
 
-echo "== ThreadSanitizer build"
+phase "ThreadSanitizer build"
 cmake -S . -B build-tsan -G Ninja -DKELTRANE_SANITIZE=thread -DKELTRANE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target keltrane_tsan_tests
+phase "ThreadSanitizer tests"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
