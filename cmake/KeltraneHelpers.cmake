@@ -8,7 +8,9 @@ endif()
 # keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # Builds one GoogleTest executable and registers each of its cases with ctest.
 # Label "display" marks tests that need an X server (DISPLAY set); label "tsan"
-# marks tests worth running again in the ThreadSanitizer build.
+# marks tests worth running again in the ThreadSanitizer build; label "process" marks
+# tests that start a program or a server without needing a display (with "display",
+# "wayland" and "vm" they are the set scripts/soak-tests.sh repeats under load).
 function(keltrane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
