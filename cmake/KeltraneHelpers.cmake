@@ -5,6 +5,14 @@ if(NOT TARGET keltrane_tsan_tests)
   add_custom_target(keltrane_tsan_tests)
 endif()
 
+# The folders of the checkout and the build (tests/TestPaths.h), in one generated file: the other files of tests
+# and benchmarks carry no absolute path on their command lines, so the compiler cache serves them in any clone.
+if(NOT TARGET keltrane_test_paths)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/TestPaths.cpp.in ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp @ONLY)
+  add_library(keltrane_test_paths STATIC ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp)
+  target_include_directories(keltrane_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+endif()
+
 # keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # Builds one GoogleTest executable and registers each of its cases with ctest.
 # Label "display" marks tests that need an X server (DISPLAY set); label "tsan"
@@ -14,12 +22,8 @@ endif()
 function(keltrane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} keltrane_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    KELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KELTRANE_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
-    KELTRANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
@@ -42,11 +46,8 @@ endfunction()
 function(keltrane_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
-  target_link_libraries(${name} PRIVATE ${B_LIBS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} keltrane_test_paths)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_compile_definitions(${name} PRIVATE
-    KELTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    KELTRANE_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 endfunction()
 
 # keltrane_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

@@ -45,6 +45,10 @@ print_phases() {
 
 phase "dependencies"
 scripts/deps.sh
+# The compiler cache serves every build below, in this clone or any other: paths under the checkout are hashed
+# relative to it, and the build folder's path is left out. Its statistics count this run only.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+ccache --zero-stats >/dev/null 2>&1 || true
 # shellcheck source=services.sh
 source scripts/services.sh
 trap 'print_phases; _keltrane_stop_services' EXIT

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "formats/KeyboardLayout.h"
 #include "formats/ProfileFiles.h"
 #include "store/ProfileStore.h"

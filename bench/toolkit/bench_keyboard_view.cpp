@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "TestPaths.h"
 #include "formats/KeyboardLayout.h"
 
 using namespace LumoUI;
@@ -29,7 +30,7 @@ double CpuMs() {
 int main(int argc, char** argv) {
   // --shot DIR saves the view in each display mode as DIR/keyboard_view_<mode>.png.
   const std::string shots = argc > 2 && std::string(argv[1]) == "--shot" ? argv[2] : "";
-  const std::string data = KELTRANE_DATA_FOLDER;
+  const std::string data = std::string(KELTRANE_DATA_DIR) + "/";
   keltrane::KeyboardLayout layout;
   if (!layout.LoadFile(data + "layouts/k7pro.xml", nullptr)) {
     std::fprintf(stderr, "cannot read the layout\n");

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "TestPaths.h"
 #include "app/AppState.h"
 #include "platform/Paths.h"
 #include "sim/Simulation.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "app/AppState.h"
 #include "formats/KeyboardLayout.h"
 #include "model/LanguageIds.h"

@@ -1,5 +1,6 @@
 // Benchmark: XmlDocument against pugixml on a 100-key layout file and a
 // device catalogue (parse, then read every element and attribute).
+#include "TestPaths.h"
 #include "formats/XmlDocument.h"
 
 #include <pugixml.hpp>

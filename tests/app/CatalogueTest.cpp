@@ -1,4 +1,5 @@
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "app/Catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Starts the real executable twice and checks the single-instance hand-over.
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "app/Catalogue.h"
 #include "base/Text.h"
 #include "formats/KeyboardLayout.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "host/DriverSetup.h"
 
 namespace keltrane::host {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+
 namespace keltrane::test {
 
 namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 // Online update: version rules, progress values, unpack and package checks, the
 // HTTPS client against a misbehaving local server, and the update tasks.
+#include "TestPaths.h"
 #include "host/Update.h"
 
 #include <gtest/gtest.h>

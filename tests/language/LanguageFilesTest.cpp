@@ -2,6 +2,7 @@
 // define a usable text for every key of kLanguageKeys. The files are decoded
 // here by a small reader of their own so the check does not depend on the
 // program's private-profile reader.
+#include "TestPaths.h"
 #include "model/LanguageKeys.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ScreenCompare.h"
+#include "TestPaths.h"
 #include "formats/KeyboardLayout.h"
 
 using namespace LumoUI;

@@ -16,6 +16,7 @@
 #include "DemoDialog.h"
 #include "DemoEdits.h"
 #include "DemoSkin.h"
+#include "TestPaths.h"
 
 // Xlib last: its macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -150,7 +151,7 @@ TEST(EditDisplay, TypedAccentedTextGoesThroughTheGtkEntryAndIsReadBackOnFocusLos
   }
   cairo_surface_mark_dirty(png);
   g_mkdir_with_parents(KELTRANE_SCREENSHOT_DIR, 0755);
-  cairo_surface_write_to_png(png, KELTRANE_SCREENSHOT_DIR "/edit_display.png");
+  cairo_surface_write_to_png(png, (std::string(KELTRANE_SCREENSHOT_DIR) + "/edit_display.png").c_str());
   cairo_surface_destroy(png);
   XDestroyImage(shot);
 

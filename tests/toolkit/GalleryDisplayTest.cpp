@@ -10,6 +10,7 @@
 #include "DemoDialog.h"
 #include "DemoSkin.h"
 #include "ScreenCompare.h"
+#include "TestPaths.h"
 
 using namespace LumoUI;
 

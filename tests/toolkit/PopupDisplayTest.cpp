@@ -13,6 +13,7 @@
 #include "DemoDialog.h"
 #include "DemoPopups.h"
 #include "DemoSkin.h"
+#include "TestPaths.h"
 
 // Xlib last: its macros (None, Bool, True, ...) would break the headers above.
 #include <X11/Xlib.h>
@@ -127,8 +128,8 @@ TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnother
   XTestFakeMotionEvent(screen.x, -1, grid.x, grid.y, 0);
   XFlush(screen.x);
   Headless::PumpFor(300);
-  std::filesystem::create_directories(KELTRANE_BIN_DIR "/../screenshots");
-  EXPECT_TRUE(screen.Save(CRect(640, 380, 1300, 840), KELTRANE_BIN_DIR "/../screenshots/popups_menu.png"));
+  std::filesystem::create_directories(KELTRANE_SCREENSHOT_DIR);
+  EXPECT_TRUE(screen.Save(CRect(640, 380, 1300, 840), std::string(KELTRANE_SCREENSHOT_DIR) + "/popups_menu.png"));
 
   screen.Click(OnScreen(*menu, menu->GetControl(LumoDemo::kMenuPaste)->GetRect().CenterPoint()));
   EXPECT_TRUE(Headless::PumpUntil([&] { return !IsWindow(menuHwnd); }, 3000)) << "a click closes the menu";
@@ -153,7 +154,7 @@ TEST(PopupDisplay, ContextMenuClickNotifiesTheOwnerAndAClickOutsideClosesAnother
   EXPECT_TRUE(Headless::PumpUntil([] { return Manager::FindWindowW(nullptr, "Loading Window") != nullptr; }, 3000));
   Headless::PumpFor(300);
   EXPECT_TRUE(screen.Save(CRect(20, 20, 20 + LumoDemo::kGalleryWidth, 20 + LumoDemo::kGalleryHeight),
-                          KELTRANE_BIN_DIR "/../screenshots/popups_gallery.png"));
+                          std::string(KELTRANE_SCREENSHOT_DIR) + "/popups_gallery.png"));
   dlg.DestroyWindow();
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
 #include "app/AppState.h"
 #include "device/ProtocolB.h"
 #include "model/Records.h"

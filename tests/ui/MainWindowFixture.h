@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "UiFixture.h"
 #include "app/AppState.h"
 #include "model/LanguageIds.h"

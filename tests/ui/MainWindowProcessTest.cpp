@@ -25,6 +25,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "SpawnProgram.h"
+#include "TestPaths.h"
 
 namespace {
 

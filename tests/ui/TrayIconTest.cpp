@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "TestStatusWatcher.h"
 #include "tests/platform/TempDir.h"
 #include "ui/StatusNotifier.h"

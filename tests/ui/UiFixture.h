@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "TestPaths.h"
 #include "app/AppState.h"
 #include "platform/Paths.h"
 

@@ -22,6 +22,7 @@
 
 #include "../host/WaylandSession.h"
 #include "SpawnProgram.h"
+#include "TestPaths.h"
 #include "host/WaylandToplevelWatch.h"
 
 // Xlib last: its macros would break the headers above.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "app/Catalogue.h"
 #include "device/HidapiTransport.h"
 #include "device/TaskCodes.h"
@@ -54,7 +55,7 @@ class RecordingListener : public DeviceChangeListener {
 TEST(DeviceMonitorInGuest, PlugAndUnplugGiveMatchingNoticesInOrder) {
   KELTRANE_REQUIRE_GUEST();
   Catalogue catalogue;
-  ASSERT_TRUE(catalogue.Load(KELTRANE_DATA_DIR "/config.xml", nullptr));
+  ASSERT_TRUE(catalogue.Load(std::string(KELTRANE_DATA_DIR) + "/config.xml", nullptr));
   std::vector<CatalogueEntry> connections = catalogue.Connections();
 
   RecordingListener listener;
