@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "ControlLifetime.h"
 #include "WindowHandle.h"
 
 namespace LumoUI::Headless {
@@ -138,6 +139,8 @@ CString TooltipText(HWND hwnd) {
 namespace {
 std::atomic<int> g_scaleFactor{1};
 }
+
+std::size_t ControlsAwaitingDeletion() { return LumoUI::ControlsAwaitingDeletion(); }
 
 void SetScaleFactorForTesting(int scale) { g_scaleFactor = std::max(1, scale); }
 int ScaleFactorForTesting() { return g_scaleFactor.load(); }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ControlLifetime.h"
 #include "ControlTree.h"
 #include "lumoui/Messages.h"
 #include "lumoui/Notify.h"
@@ -213,7 +214,7 @@ int MControl::RemoveControl(MControl* child) {
   if (!ControlTree::Detach({m_controls, m_controlsLock}, {m_areas, m_areasLock}, child)) return 0;
   if (m_hot == child) m_hot = nullptr;
   CRect r = child->m_rect;
-  delete child;
+  DeleteControl(child);
   InvalidateRect(&r, 0);
   return 1;
 }
@@ -221,7 +222,7 @@ int MControl::RemoveControl(MControl* child) {
 void MControl::RemoveAllControl() {
   std::vector<MControl*> children = ControlTree::TakeAll({m_controls, m_controlsLock}, {m_areas, m_areasLock});
   m_hot = nullptr;
-  for (MControl* c : children) delete c;
+  for (MControl* c : children) DeleteControl(c);
 }
 
 void MControl::AddArea(MControl* child) {

@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include "ControlLifetime.h"
 #include "WindowHandle.h"
 #include "lumoui/MRender.h"
 #include "lumoui/Manager.h"
@@ -304,6 +305,9 @@ LRESULT MWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto h = WindowHandle::Lookup(hwnd);
   MWindow* obj = h ? h->object : nullptr;
   if (!obj) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  // Controls taken out while this message runs (by it, by a notification, by a modal loop it opens) are deleted
+  // once the outermost message returns.
+  DispatchScope scope;
   if (msg == WM_NCDESTROY) {
     LRESULT r = obj->m_fallbackProc(hwnd, msg, wParam, lParam);
     h->object = nullptr;

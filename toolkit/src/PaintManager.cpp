@@ -8,6 +8,7 @@
 
 #include "AnimationTicks.h"
 #include "Caret.h"
+#include "ControlLifetime.h"
 #include "ControlTimers.h"
 #include "ControlTree.h"
 #include "FocusOrder.h"
@@ -60,11 +61,10 @@ void PaintManager::Init(HWND hwnd, MWindow* window) {
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_destroyed) return 0;
   if (m_shadow && (msg == WM_MOVE || msg == WM_SIZE || msg == WM_SHOWWINDOW)) m_shadow->Follow();
-  {
-    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-    for (MControl* c : m_controls) {
-      if (c->OnWindowMessage(msg, wParam, lParam)) return 0;
-    }
+  // Over a copy: a control's handler may take controls out of the list.
+  for (MControl* c : GetControls()) {
+    if (m_destroyed) return 0;
+    if (c->OnWindowMessage(msg, wParam, lParam)) return 0;
   }
   switch (msg) {
     case WM_PAINT:
@@ -128,7 +128,7 @@ void PaintManager::DestroyData() {
   m_hover = nullptr;
   m_focus = nullptr;
   m_caret->Destroy();
-  for (MControl* c : children) delete c;
+  for (MControl* c : children) DeleteControl(c);
   ClearImgResInfo();
   ClearTempFont();
   m_bkImage.reset();
@@ -172,7 +172,7 @@ MControl* PaintManager::GetControl(UINT id) { return ControlTree::FindById(Contr
 int PaintManager::RemoveControl(MControl* control) {
   if (!ControlTree::Detach(ControlList(), AreaList(), control)) return 0;
   CRect r = control->GetRect();
-  delete control;
+  DeleteControl(control);
   InvalidateRect(&r);
   return 1;
 }
@@ -498,8 +498,7 @@ void PaintManager::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       UINT direction = delta <= 0 ? 1 : 0;
       for (int s = 0; s < steps; ++s) {
         if (m_hover && m_hover->OnScroll(1, direction, client)) continue;
-        std::lock_guard<std::recursive_mutex> l(m_controlsLock);
-        for (MControl* c : m_controls) {
+        for (MControl* c : GetControls()) {
           if (c->OnScroll(1, direction, client)) break;
         }
       }
@@ -633,6 +632,7 @@ bool PaintManager::IsMTimerParked() {
 
 void PaintManager::OnMTimer(UINT id) {
   if (id != m_mtimerId.load() || m_destroyed) return;
+  DispatchScope scope;  // a tick may take controls out of the window
   // Nothing to animate: stop waking up until a control starts running or shows.
   if (!m_ticks->Tick()) ParkTimer(id);
 }

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <functional>
 
 #include "lumoui/Types.h"
@@ -58,6 +59,9 @@ int PaintCount(HWND hwnd);
 bool IsMoveDragActive(HWND hwnd);
 // The text of the tooltip on screen, empty when none.
 CString TooltipText(HWND hwnd);
+// Controls taken out of their window during a message that is still running on this thread; they are deleted
+// when the outermost message returns.
+std::size_t ControlsAwaitingDeletion();
 // The scale factor headless windows report (as a high-density screen would); 1 by default.
 void SetScaleFactorForTesting(int scale);
 int ScaleFactorForTesting();
