@@ -179,6 +179,7 @@ KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
       m_reportFirstFrame(std::getenv("KELTRANE_REPORT_FIRST_FRAME") != nullptr) {}
 
 KeyboardDlg::~KeyboardDlg() {
+  if (m_endAfterLoopsTimer) g_source_remove(m_endAfterLoopsTimer);
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
   StopServices();
   m_live.reset();
@@ -229,7 +230,15 @@ bool KeyboardDlg::Open() {
 
 int KeyboardDlg::Run() {
   if (!GetSafeHwnd() && !Open()) return -1;
+  m_inRun = true;
   ShowModal(m_options.startHidden ? SW_HIDE : SW_SHOWNORMAL);
+  m_inRun = false;
+  FinishEndAfterLoops();
+  if (m_endReason.empty()) {
+    // No choice of the user's and no end request: say so, so that an end nobody asked for is seen.
+    std::fprintf(stderr, "keltrane: the main window closed without an exit request%s\n",
+                 GetSafeHwnd() ? " (its loop ended)" : "");
+  }
   return m_exitCode;
 }
 
@@ -355,12 +364,47 @@ void KeyboardDlg::UISize(CRect client) {
     if (page) page->Layout(client);
 }
 
-void KeyboardDlg::RequestEnd() {
+void KeyboardDlg::RequestEnd(const char* reason) {
+  if (m_endReason.empty()) {
+    m_endReason = reason;
+    std::fprintf(stderr, "keltrane: ending: %s\n", reason);
+  }
   if (m_holdEnd) {
     m_endRequested = true;
     return;
   }
+  if (Manager::GetLoopDepth() > OwnLoops()) {
+    // A menu, dialog or message box runs its loop inside a handler of this window: every loop ends now and no new
+    // one starts; the window ends once the handler that opened them has returned, not under it.
+    if (m_endAfterLoops) return;
+    m_endAfterLoops = true;
+    Manager::PostQuitMessage(m_exitCode);
+    m_endAfterLoopsTimer = g_timeout_add(
+        10,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<KeyboardDlg*>(data);
+          if (Manager::GetLoopDepth() > self->OwnLoops()) return G_SOURCE_CONTINUE;
+          self->m_endAfterLoopsTimer = 0;
+          self->FinishEndAfterLoops();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    return;
+  }
   DestroyWindow();
+}
+
+int KeyboardDlg::OwnLoops() const { return m_inRun ? 1 : 0; }
+
+void KeyboardDlg::FinishEndAfterLoops() {
+  if (!m_endAfterLoops) return;
+  m_endAfterLoops = false;
+  if (m_endAfterLoopsTimer) {
+    g_source_remove(m_endAfterLoopsTimer);
+    m_endAfterLoopsTimer = 0;
+  }
+  Manager::ClearQuitMessage();
+  if (GetSafeHwnd()) DestroyWindow();
 }
 
 int KeyboardDlg::OnInitDialog() {
@@ -427,7 +471,7 @@ int KeyboardDlg::OnInitDialog() {
         [](gpointer data) -> gboolean {
           auto* self = static_cast<KeyboardDlg*>(data);
           self->m_endRequested = false;
-          self->RequestEnd();
+          self->RequestEnd(self->m_endReason.c_str());
           return G_SOURCE_REMOVE;
         },
         this);
@@ -623,7 +667,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (wParam == kTrayItemExit) {
-        ExitSequence();
+        ExitSequence("the tray menu's exit");
         return 0;
       }
       if (wParam == kTrayItemCloseBehaviour) {
@@ -653,7 +697,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case KM_EXIT:
-      if (lParam == kExitRequest) ExitSequence();
+      if (lParam == kExitRequest) ExitSequence("the update installer takes over");
       return 0;
     case KM_RELOAD_TEXTS:
       ReloadTexts();
@@ -1211,11 +1255,15 @@ void KeyboardDlg::OnCloseButton() {
     if (m_live) m_live->Refresh();
     return;
   }
-  ExitSequence();
+  ExitSequence("the close choice");
 }
 
-void KeyboardDlg::ExitSequence() {
+void KeyboardDlg::ExitSequence(const char* reason) {
   if (m_exiting) return;
+  if (m_endReason.empty()) {
+    m_endReason = reason;
+    std::fprintf(stderr, "keltrane: ending: %s\n", reason);
+  }
   m_exiting = true;
   StopServices();
   m_vhidev.Close();

@@ -126,10 +126,12 @@ class KeyboardDlg : public LumoUI::MDialog,
   // the window was closed another way (SIGTERM, its loop ended), -1 when it could not be created.
   int Run();
 
-  // Window thread: ends the window as the end of a session does (SIGTERM, SIGINT). A request that comes while
-  // the window is still being set up, or while the start-up's driver box runs its own loop, is carried out once
-  // that is over, so neither goes on over destroyed controls.
-  void RequestEnd();
+  // Window thread: ends the window as the end of a session does (SIGTERM, SIGINT); `reason` is said on standard
+  // error. A request that comes while the window is still being set up, or while the start-up's driver box runs
+  // its own loop, is carried out once that is over. One that comes while a pop-up menu, a dialog or a message box
+  // runs its loop closes every such loop at once (no new one starts) and ends the window once the code that opened
+  // them is back in the window's own loop, so none of it goes on over destroyed controls.
+  void RequestEnd(const char* reason);
 
   // Window thread: shows the window and raises it (tray activation, a second copy of the program).
   void ComeForward();
@@ -290,7 +292,11 @@ class KeyboardDlg : public LumoUI::MDialog,
   void CloseTransientWindows();
   LumoUI::KeyboardCtrl* LightView();
   void OnCloseButton();
-  void ExitSequence();
+  // Loops of the window's own on the stack (Run's), and the end of the window an end request left for later.
+  int OwnLoops() const;
+  void FinishEndAfterLoops();
+  // Stops the services in order and ends the window with exit code 0; `reason` is said on standard error.
+  void ExitSequence(const char* reason);
   // Stops every thread that works for the window (idempotent).
   void StopServices();
   void OnTrayMessage(LumoUI::LPARAM mouse);
@@ -411,6 +417,10 @@ class KeyboardDlg : public LumoUI::MDialog,
   bool m_exiting = false;
   bool m_holdEnd = false;  // the set-up or a start-up message box runs: an end request waits for it
   bool m_endRequested = false;
+  bool m_endAfterLoops = false;       // an end request closed the nested loops: the window ends once they returned
+  unsigned m_endAfterLoopsTimer = 0;  // looks for that moment when Run is not there to see it
+  bool m_inRun = false;               // Run's own loop is running
+  std::string m_endReason;            // why the window is ending, said once on standard error
   // The start-up's driver offer: waits for the window's first frame, then is posted to the window, then its box
   // runs; dropped (and logged) when the window ends first.
   enum class DriverOffer { kNone, kWaitingForWindow, kPosted, kOpen, kDone, kDropped };

@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,21 @@ constexpr int kExitNoDisplay = 3;
 volatile std::sig_atomic_t g_endRequested = 0;
 extern "C" void RememberEnd(int signal) { g_endRequested = signal; }
 
+// An exception nothing caught ends the program with its reason on standard error (then a core dump).
+[[noreturn]] void SayFatalError() {
+  const char* what = "an unknown exception";
+  try {
+    if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+    what = "std::terminate without an exception";
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "keltrane: ending: fatal error: %s\n", e.what());
+    std::abort();
+  } catch (...) {
+  }
+  std::fprintf(stderr, "keltrane: ending: fatal error: %s\n", what);
+  std::abort();
+}
+
 int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDlgOptions& options) {
   using namespace LumoUI;
   Manager::SetResourcePath(keltrane::platform::ModuleFolder());
@@ -56,12 +73,16 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
     window.PostMessageW(keltrane::ui::KM_TRAY, 0, keltrane::ui::kTrayLeftDown);
   });
   // SIGTERM and SIGINT end the window the way the end of a session does: its services stop in order.
-  auto end = [](gpointer data) -> gboolean {
-    static_cast<keltrane::ui::KeyboardDlg*>(data)->RequestEnd();
+  auto endByTerm = [](gpointer data) -> gboolean {
+    static_cast<keltrane::ui::KeyboardDlg*>(data)->RequestEnd("an end request (SIGTERM)");
     return G_SOURCE_CONTINUE;
   };
-  guint term = g_unix_signal_add(SIGTERM, end, &window);
-  guint intr = g_unix_signal_add(SIGINT, end, &window);
+  auto endByInterrupt = [](gpointer data) -> gboolean {
+    static_cast<keltrane::ui::KeyboardDlg*>(data)->RequestEnd("an end request (SIGINT)");
+    return G_SOURCE_CONTINUE;
+  };
+  guint term = g_unix_signal_add(SIGTERM, endByTerm, &window);
+  guint intr = g_unix_signal_add(SIGINT, endByInterrupt, &window);
   if (g_endRequested) std::raise(g_endRequested);
   int code = window.Run();
   hook.Set(nullptr);
@@ -79,6 +100,7 @@ int RunMainWindow(keltrane::ActivationHook& hook, const keltrane::ui::KeyboardDl
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(SayFatalError);
   // --version answers on stdout before anything starts: no window, no display needed.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

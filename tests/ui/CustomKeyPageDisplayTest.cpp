@@ -483,4 +483,65 @@ TEST_F(CustomKeyPageDisplay, AWriteTheStoreRefusesIsReportedAndThePageShowsWhatI
   EXPECT_EQ(Store().Execute("PRAGMA query_only = OFF"), 0);
 }
 
+// Ended (as by SIGTERM) while the key menu, the key-function dialog or a message box over it runs its loop, with
+// clicks on the window still queued: the loops close at once, the window ends once the code that opened them has
+// returned, and nothing runs over a destroyed control (the ASan/UBSan build reports any use after free).
+TEST_F(CustomKeyPageDisplay, EndedWhileAMenuOrDialogIsOpenTheWindowEndsAfterItsLoopsClose) {
+  struct Case {
+    const char* what;
+    int menuItem;                    // 0: the end comes in the key menu itself
+    std::vector<const char*> chain;  // the windows that open in turn; the end comes in the last
+  };
+  const Case cases[] = {
+      {"the key menu", 0, {"Menu Window"}},
+      {"the key-function dialog", kui::kKeyMenuShortcut, {kui::kCustomKeyDlgTitle}},
+      {"a message box over the key-function dialog",
+       kui::kKeyMenuMacro,
+       {kui::kCustomKeyDlgTitle, kui::kMessageBoxTitle}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenPage();
+    AddMacro("Empty", 0);  // confirmed in the macro dialog, it is refused with a message box
+    bool ended = false, aliveAtTheEnd = false;
+    const CPoint keyA = KeyPoint(kKeyA), mute = ItemPoint(keltrane::kFunctionMute);
+    std::function<void(std::size_t)> openNext = [&](std::size_t i) {
+      OnWindow(c.chain[i], [&, i](HWND hwnd) {
+        if (!hwnd) return;
+        if (i + 1 < c.chain.size()) {
+          openNext(i + 1);
+          ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgConfirm);  // the refusal box comes
+          return;
+        }
+        // Clicks for the window and its list, queued behind the end request.
+        for (const CPoint& p : {keyA, mute}) {
+          XTestFakeMotionEvent(m_x, -1, p.x, p.y, CurrentTime);
+          XTestFakeButtonEvent(m_x, p == keyA ? 3 : 1, True, CurrentTime);
+          XTestFakeButtonEvent(m_x, p == keyA ? 3 : 1, False, CurrentTime);
+        }
+        XFlush(m_x);
+        m_window->RequestEnd("an end request (test)");
+        aliveAtTheEnd = m_window->GetSafeHwnd() != nullptr;
+        ended = true;
+      });
+    };
+    openNext(0);
+    if (c.menuItem == 0) {
+      RightClick(KeyPoint(kKeyF5));
+    } else {
+      OnWindow("Menu Window", [&](HWND menu) {
+        if (menu) ui_test::ClickControl("Menu Window", static_cast<UINT>(c.menuItem));
+      });
+      RightClick(KeyPoint(kKeyF5));
+    }
+    ASSERT_TRUE(Pump([&] { return ended && !m_window->GetSafeHwnd(); }, 8000)) << "the window did not end";
+    EXPECT_TRUE(aliveAtTheEnd) << "the window ended under the loop that was running";
+    for (const char* title : {"Menu Window", kui::kCustomKeyDlgTitle, kui::kMessageBoxTitle})
+      EXPECT_EQ(Manager::FindWindowW("LumoClient", title), nullptr) << title << " outlived the window";
+    EXPECT_EQ(m_window->ExitCode(), 1);
+    Headless::PumpFor(300);  // the queued clicks reach nothing
+    m_window.reset();
+  }
+}
+
 }  // namespace

@@ -172,6 +172,10 @@ int Manager::MessageLoop() {
 
 void Manager::PostQuitMessage(int code) { RequestQuit(code); }
 
+int Manager::GetLoopDepth() { return LoopDepth(); }
+
+void Manager::ClearQuitMessage() { ClearQuit(); }
+
 int Manager::PreTranslateMessage(MSG* msg) {
   if (!msg) return 0;
   bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;

@@ -219,6 +219,11 @@ void ClearQuit() {
   g_quit = false;
 }
 
+int LoopDepth() {
+  std::lock_guard<std::mutex> l(g_loopLock);
+  return static_cast<int>(g_loops.size());
+}
+
 void RequestQuit(int code) {
   std::lock_guard<std::mutex> l(g_loopLock);
   g_quit = true;

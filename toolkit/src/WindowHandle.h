@@ -144,5 +144,6 @@ void PopLoop(GMainLoop* loop);
 bool QuitRequested(int* code);
 void ClearQuit();
 void RequestQuit(int code);
+int LoopDepth();
 
 }  // namespace LumoUI

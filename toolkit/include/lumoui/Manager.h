@@ -53,6 +53,10 @@ class Manager {
   static int MessageLoop();
   // Ends MessageLoop (and every modal loop, which re-posts it) with `code`. Any thread.
   static void PostQuitMessage(int code);
+  // Loops running on the window thread now: MessageLoop's and each modal window's, nested ones included.
+  static int GetLoopDepth();
+  // Forgets a PostQuitMessage once the loops it ended have returned, so that modal windows run again.
+  static void ClearQuitMessage();
   // 1 for a key message while Alt and F4 are both held (dropped), else 0.
   static int PreTranslateMessage(MSG* msg);
   // Process-wide list of toolkit windows (called by MWindow when it is created and destroyed).
