@@ -329,6 +329,25 @@ class WriteGroup {
   std::optional<SQLiteAutoTransaction> m_transaction;
 };
 
+// Inserts every row of `rows` with one statement rewound for each, in one transaction (or the caller's); a row
+// that fails is skipped and the others are committed. Consumes `rows`. Returns the number of rows stored: 0 when
+// the commit failed (a full disk), which rolls every row back.
+template <typename Row, typename Bind>
+int InsertBatch(SQLiteDB& db, const char* sql, std::vector<Row>& rows, Bind bind) {
+  WriteGroup group(db);
+  SQLiteStatement statement;
+  db.Prepare(statement, sql);
+  int stored = 0;
+  for (const Row& row : rows) {
+    bind(statement, row);
+    if (IsOk(statement.Step())) ++stored;
+    statement.Reset();
+  }
+  statement.Finalize();
+  rows.clear();
+  return group.Commit() ? stored : 0;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -601,19 +620,9 @@ int ProfileStore::AddMacroStep(const MacroStep& s) {
 
 int ProfileStore::AddMacroSteps(std::vector<MacroStep>& steps) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  const int count = static_cast<int>(steps.size());
-  WriteGroup group(*this);
-  // One statement rewound for every row; a row whose step fails is skipped.
-  SQLiteStatement statement;
-  Prepare(statement, kInsertMacroStep);
-  for (const MacroStep& s : steps) {
+  return InsertBatch(*this, kInsertMacroStep, steps, [](SQLiteStatement& statement, const MacroStep& s) {
     BindAll(statement, 1, s.macroId, s.type, s.recordIndex, s.description, s.value, s.delayTime);
-    statement.Step();
-    statement.Reset();
-  }
-  statement.Finalize();
-  steps.clear();
-  return count;
+  });
 }
 
 int ProfileStore::ListMacroSteps(int macroId, std::vector<MacroStep>& steps) {
@@ -681,18 +690,9 @@ int ProfileStore::ListLightSettings(int profile, std::vector<LightSetting>& sett
 
 int ProfileStore::SaveKeyColours(std::vector<KeyColour>& colours) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  const int count = static_cast<int>(colours.size());
-  WriteGroup group(*this);
-  SQLiteStatement statement;
-  Prepare(statement, kInsertKeyColour);
-  for (const KeyColour& c : colours) {
+  return InsertBatch(*this, kInsertKeyColour, colours, [](SQLiteStatement& statement, const KeyColour& c) {
     BindAll(statement, 1, c.profile, c.lightId, c.keyCode, c.keyRgb);
-    statement.Step();
-    statement.Reset();
-  }
-  statement.Finalize();
-  colours.clear();
-  return count;
+  });
 }
 
 bool ProfileStore::ClearKeyColours(int lightId) {

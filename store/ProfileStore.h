@@ -170,7 +170,7 @@ class ProfileStore : private SQLiteDB {
   int AddMacroStep(const MacroStep& step);
   // Inserts every step in one transaction; a failing row is skipped and the
   // others are committed. The list is consumed (empty afterwards). Returns the
-  // number of steps handed in.
+  // number of steps stored: 0 when the commit failed (a full disk).
   int AddMacroSteps(std::vector<MacroStep>& steps);
   // The macro's steps in ascending record index -> count.
   int ListMacroSteps(int macroId, std::vector<MacroStep>& steps);
@@ -199,7 +199,8 @@ class ProfileStore : private SQLiteDB {
   bool GetLightSetting(int profile, int mode, LightSetting& setting);       // -> found
   int ListLightSettings(int profile, std::vector<LightSetting>& settings);  // -> count
   // Inserts every colour (all fields but the id) in one transaction; failing
-  // rows are skipped. The list is consumed. Returns the number handed in.
+  // rows are skipped. The list is consumed. Returns the number stored: 0 when
+  // the commit failed.
   int SaveKeyColours(std::vector<KeyColour>& colours);
   // Deletes the colours of group `lightId` (kKeyColourGroup + custom slot) -> ok.
   bool ClearKeyColours(int lightId = kKeyColourGroup);

@@ -308,7 +308,7 @@ TEST_F(StoreData, BatchWithAFailingRowCommitsTheOthers) {
   FailWhen("INSERT", "t_macrorecord", "NEW.value = 666");
   std::vector<MacroStep> steps;
   for (int i = 0; i < 5; ++i) steps.push_back(Step(macro, i, kStepTypeKeyPressed, i == 2 ? 666 : 0x41));
-  EXPECT_EQ(m_store.AddMacroSteps(steps), 5);
+  EXPECT_EQ(m_store.AddMacroSteps(steps), 4) << "the count says what was stored";
   std::vector<MacroStep> stored;
   ASSERT_EQ(m_store.ListMacroSteps(macro, stored), 4);
   EXPECT_EQ(stored[2].recordIndex, 3);
@@ -319,7 +319,7 @@ TEST_F(StoreData, BatchWithAFailingRowCommitsTheOthers) {
   std::vector<KeyColour> colours;
   for (int code = 5; code <= 9; ++code)
     colours.push_back({.profile = 1, .lightId = kKeyColourGroup, .keyCode = code, .keyRgb = 0x123456});
-  EXPECT_EQ(m_store.SaveKeyColours(colours), 5);
+  EXPECT_EQ(m_store.SaveKeyColours(colours), 4);
   EXPECT_TRUE(colours.empty());
   EXPECT_EQ(Count("t_key_light_data"), "4");
 }

@@ -223,9 +223,10 @@ TEST(StoreFaults, FullDiskFailsTheWritesAndKeepsEarlierData) {
                          .recordIndex = i,
                          .value = i,
                          .description = std::string(200, 'a' + batch % 26)});
-      store.AddMacroSteps(steps);
+      const int reported = store.AddMacroSteps(steps);
       std::vector<MacroStep> read;
       const int count = store.ListMacroSteps(macro, read);
+      if (reported != count) out << "<" << reported << " steps reported stored, " << count << " stored> ";
       if (count == 40)
         ++stored;
       else if (count == 0)
