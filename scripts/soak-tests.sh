@@ -6,6 +6,8 @@
 #   scripts/soak-tests.sh [ROUNDS [GUEST_ROUNDS]]   (defaults 20 and 5)
 #   SOAK_TESTS=REGEX    only the tests whose names match (ctest -R)
 #   SOAK_LOAD=0         no busy loops
+#   SOAK_RANDOM_MINUTES=N   minutes of random input on the program (default 30, 0: none), in runs of
+#                       5 minutes with seeds 1, 2, 3 ...; needs the ASan/UBSan build in build-asan/
 # Each round is one ctest run of the set (labels "display", "wayland" and the
 # command line test); the guest tests (label "vm") run GUEST_ROUNDS times. The
 # output of every failed run is kept in build/soak/.
@@ -73,6 +75,34 @@ for round in $(seq 1 "$guest_rounds"); do
   run_round "guest-$round" -L vm "${filter[@]}"
 done
 
+# Random input on the program under ASan/UBSan; each run's actions are logged for a replay (--replay LOG).
+random_minutes=${SOAK_RANDOM_MINUTES:-30}
+random_runs=0
+random_failed=0
+if [ "$random_minutes" -gt 0 ]; then
+  if [ -x build-asan/tests/keltrane_random_input ]; then
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    seed=1
+    left=$random_minutes
+    while [ "$left" -gt 0 ]; do
+      minutes=$((left < 5 ? left : 5))
+      log="$build/soak/random-seed-$seed"
+      random_runs=$((random_runs + 1))
+      if build-asan/tests/keltrane_random_input --seed "$seed" --seconds $((minutes * 60)) --log "$log.actions" \
+        >"$log.txt" 2>&1; then
+        echo "random input, seed $seed, $minutes min: $(tail -n 1 "$log.txt")"
+      else
+        random_failed=$((random_failed + 1))
+        echo "random input, seed $seed, $minutes min: FAILED: $(tail -n 1 "$log.txt") (actions in $log.actions)"
+      fi
+      left=$((left - minutes))
+      seed=$((seed + 1))
+    done
+  else
+    echo "no ASan/UBSan build in build-asan/: the random input is skipped"
+  fi
+fi
+
 echo "== soak: $rounds rounds, $guest_rounds guest rounds, $(( ($(date +%s) - start) / 60 )) min, ${#load_pids[@]} busy loops"
 ctest --test-dir "$build" -L 'display|wayland|process' -N "${filter[@]}" | tail -n 1
 total=0
@@ -81,4 +111,5 @@ for name in "${!failures[@]}"; do
   total=$((total + failures[$name]))
 done
 echo "ctest runs: $runs; failed test runs: $total"
-[ "$total" -eq 0 ]
+echo "random input runs: $random_runs; failed: $random_failed"
+[ "$total" -eq 0 ] && [ "$random_failed" -eq 0 ]
