@@ -626,12 +626,12 @@ TEST(StoreClosed, EveryOperationFailsAndListsComeBackEmpty) {
   EXPECT_TRUE(profiles.empty() && mappings.empty() && macros.empty() && steps.empty() && lights.empty() &&
               colours.empty());
 
-  // Batches consume their list and report how many they were handed.
+  // Batches consume their list and report that none of it was stored.
   std::vector<MacroStep> batch(3);
-  EXPECT_EQ(store.AddMacroSteps(batch), 3);
+  EXPECT_EQ(store.AddMacroSteps(batch), 0);
   EXPECT_TRUE(batch.empty());
   std::vector<KeyColour> colourBatch(2);
-  EXPECT_EQ(store.SaveKeyColours(colourBatch), 2);
+  EXPECT_EQ(store.SaveKeyColours(colourBatch), 0);
   EXPECT_TRUE(colourBatch.empty());
 
   // Nothing reached the file.
