@@ -373,10 +373,14 @@ void KeyboardDlg::RequestEnd(const char* reason) {
     m_endRequested = true;
     return;
   }
-  if (Manager::GetLoopDepth() > OwnLoops()) {
-    // A menu, dialog or message box runs its loop inside a handler of this window: every loop ends now and no new
-    // one starts; the window ends once the handler that opened them has returned, not under it.
-    if (m_endAfterLoops) return;
+  if (!EndAfterLoops()) DestroyWindow();
+}
+
+bool KeyboardDlg::EndAfterLoops() {
+  if (Manager::GetLoopDepth() <= OwnLoops()) return false;
+  // A menu, dialog or message box runs its loop inside a handler of this window: every loop ends now and no new
+  // one starts; the window ends once the handler that opened them has returned, not under it.
+  if (!m_endAfterLoops) {
     m_endAfterLoops = true;
     Manager::PostQuitMessage(m_exitCode);
     m_endAfterLoopsTimer = g_timeout_add(
@@ -389,9 +393,8 @@ void KeyboardDlg::RequestEnd(const char* reason) {
           return G_SOURCE_REMOVE;
         },
         this);
-    return;
   }
-  DestroyWindow();
+  return true;
 }
 
 int KeyboardDlg::OwnLoops() const { return m_inRun ? 1 : 0; }
@@ -404,7 +407,12 @@ void KeyboardDlg::FinishEndAfterLoops() {
     m_endAfterLoopsTimer = 0;
   }
   Manager::ClearQuitMessage();
-  if (GetSafeHwnd()) DestroyWindow();
+  if (m_exitAfterLoops) {
+    m_exitAfterLoops = false;
+    ExitSequence(m_endReason.c_str());
+  } else if (GetSafeHwnd()) {
+    DestroyWindow();
+  }
 }
 
 int KeyboardDlg::OnInitDialog() {
@@ -1263,6 +1271,11 @@ void KeyboardDlg::ExitSequence(const char* reason) {
   if (m_endReason.empty()) {
     m_endReason = reason;
     std::fprintf(stderr, "keltrane: ending: %s\n", reason);
+  }
+  // The tray's exit may come while a dialog or menu runs its loop: the services stop once it has returned.
+  if (EndAfterLoops()) {
+    m_exitAfterLoops = true;
+    return;
   }
   m_exiting = true;
   StopServices();

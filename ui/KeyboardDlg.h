@@ -294,6 +294,9 @@ class KeyboardDlg : public LumoUI::MDialog,
   void OnCloseButton();
   // Loops of the window's own on the stack (Run's), and the end of the window an end request left for later.
   int OwnLoops() const;
+  // When loops above the window's own run: ends them and leaves the end of the window for when they have returned
+  // (true); false when none runs.
+  bool EndAfterLoops();
   void FinishEndAfterLoops();
   // Stops the services in order and ends the window with exit code 0; `reason` is said on standard error.
   void ExitSequence(const char* reason);
@@ -418,6 +421,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   bool m_holdEnd = false;  // the set-up or a start-up message box runs: an end request waits for it
   bool m_endRequested = false;
   bool m_endAfterLoops = false;       // an end request closed the nested loops: the window ends once they returned
+  bool m_exitAfterLoops = false;      // and it is the exit sequence that ends it
   unsigned m_endAfterLoopsTimer = 0;  // looks for that moment when Run is not there to see it
   bool m_inRun = false;               // Run's own loop is running
   std::string m_endReason;            // why the window is ending, said once on standard error
