@@ -61,10 +61,14 @@ void PaintManager::Init(HWND hwnd, MWindow* window) {
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (m_destroyed) return 0;
   if (m_shadow && (msg == WM_MOVE || msg == WM_SIZE || msg == WM_SHOWWINDOW)) m_shadow->Follow();
-  // Over a copy: a control's handler may take controls out of the list.
-  for (MControl* c : GetControls()) {
-    if (m_destroyed) return 0;
-    if (c->OnWindowMessage(msg, wParam, lParam)) return 0;
+  {
+    // Over a copy: a control's handler may take controls out of the list (the lock keeps other threads out).
+    std::lock_guard<std::recursive_mutex> l(m_controlsLock);
+    const std::vector<MControl*> controls = m_controls;
+    for (MControl* c : controls) {
+      if (m_destroyed) return 0;
+      if (c->OnWindowMessage(msg, wParam, lParam)) return 0;
+    }
   }
   switch (msg) {
     case WM_PAINT:
@@ -498,7 +502,9 @@ void PaintManager::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       UINT direction = delta <= 0 ? 1 : 0;
       for (int s = 0; s < steps; ++s) {
         if (m_hover && m_hover->OnScroll(1, direction, client)) continue;
-        for (MControl* c : GetControls()) {
+        std::lock_guard<std::recursive_mutex> l(m_controlsLock);
+        const std::vector<MControl*> controls = m_controls;  // a handler may take controls out
+        for (MControl* c : controls) {
           if (c->OnScroll(1, direction, client)) break;
         }
       }
