@@ -136,7 +136,7 @@ class KeyboardDlg : public LumoUI::MDialog,
   // Window thread: shows the window and raises it (tray activation, a second copy of the program).
   void ComeForward();
   // Pushes a task code onto the worker's list. Any thread.
-  void PushTask(int code);
+  void PushTask(int code) override;
   // Every text of the window again from the current language file. Window thread.
   void ReloadTexts();
   // Whether the window is shown (not hidden to the tray).

@@ -930,4 +930,31 @@ TEST_F(LightPageDisplay, ASettingTheStoreRefusesIsNotSentAndThePageShowsWhatIsSt
   ASSERT_EQ(Store().Execute("PRAGMA query_only = OFF"), 0);
 }
 
+// Ended (as by SIGTERM) while a combo box's drop-down is open, with clicks on a row of the drop-down and on the combo
+// still queued: the drop-down goes with the window, the combo box's pointer to it with the combo box, and the clicks
+// reach nothing (the ASan/UBSan build reports any use after free).
+TEST_F(LightPageDisplay, EndedWhileAComboDropDownIsOpenTheWindowEndsWithIt) {
+  OpenPage(true);
+  ChooseMode(6);  // per-key colours: the custom slot combo shows
+  auto* combo = dynamic_cast<MComboBox*>(Page()->Control(kui::kIdCustomSlotCombo));
+  ASSERT_NE(combo, nullptr);
+  Click(ScreenOf(kui::kIdCustomSlotCombo));
+  ASSERT_TRUE(Pump([&] { return combo->IsDropDownOpen() && combo->GetDropDown() != nullptr; })) << "it did not open";
+  const HWND drop = combo->GetDropDown()->GetSafeHwnd();
+  CPoint row(20, 6 + 30 + 15);
+  combo->GetDropDown()->ClientToScreen(&row);
+  for (const CPoint& p : {row, ScreenOf(kui::kIdCustomSlotCombo)}) {
+    XTestFakeMotionEvent(m_x, -1, p.x, p.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+  }
+  XFlush(m_x);
+  m_window->RequestEnd("an end request (test)");
+  ASSERT_TRUE(Pump([&] { return !m_window->GetSafeHwnd(); }, 8000)) << "the window did not end";
+  EXPECT_FALSE(IsWindow(drop)) << "the drop-down outlived the window";
+  EXPECT_EQ(m_window->ExitCode(), 1);
+  Headless::PumpFor(300);  // the queued clicks reach nothing
+  m_window.reset();
+}
+
 }  // namespace
