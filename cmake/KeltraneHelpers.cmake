@@ -13,14 +13,24 @@ if(NOT TARGET keltrane_test_paths)
   target_include_directories(keltrane_test_paths PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 endif()
 
-# keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# The display slot of a window test (tests/TestSlot.cpp), set before its main.
+if(NOT TARGET keltrane_test_slot)
+  add_library(keltrane_test_slot OBJECT ${CMAKE_SOURCE_DIR}/tests/TestSlot.cpp)
+endif()
+
+# keltrane_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [LOCKS <resources...>])
 # Builds one GoogleTest executable and registers each of its cases with ctest.
-# Label "display" marks tests that need an X server (DISPLAY set); label "tsan"
+# Label "display" marks tests that need an X server: each case takes one
+# "x_display" slot of the ctest resource file (an X server and a session bus of
+# its own, see scripts/services.sh), or without that file a turn on the shared
+# $DISPLAY. LOCKS names shared services a case holds alone (ctest RESOURCE_LOCK):
+# "pulseaudio" (the sound server) and "wayland_session" (the headless
+# compositor and its Xwayland). Label "tsan"
 # marks tests worth running again in the ThreadSanitizer build; label "process" marks
 # tests that start a program or a server without needing a display (with "display",
 # "wayland" and "vm" they are the set scripts/soak-tests.sh repeats under load).
 function(keltrane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} keltrane_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -31,9 +41,12 @@ function(keltrane_add_test name)
   if("tsan" IN_LIST T_LABELS)
     add_dependencies(keltrane_tsan_tests ${name})
   endif()
-  # Display tests share one X server's pointer and keyboard: they run one at a time.
   if("display" IN_LIST T_LABELS)
-    list(APPEND props RESOURCE_LOCK x_display)
+    target_link_libraries(${name} PRIVATE keltrane_test_slot)
+    list(APPEND props RESOURCE_GROUPS x_display:1)
+  endif()
+  if(T_LOCKS)
+    list(APPEND props RESOURCE_LOCK "${T_LOCKS}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

@@ -4,9 +4,10 @@
 # (start_realtime_services) for the realtime test of the real service and the
 # loaded benchmarks; a PulseAudio server with a null sink (start_pulseaudio) for
 # the audio capture tests; a private session D-Bus (start_session_bus) for the
-# tray icon tests; a headless Wayland compositor (start_wayland_session) for the
-# tests of the Wayland session, and beside it the screen cast portal on PipeWire
-# (start_screencast_services).
+# tray icon tests; display slots (start_display_slots: X servers with a session
+# D-Bus each) for window tests that run side by side; a headless Wayland
+# compositor (start_wayland_session) for the tests of the Wayland session, and
+# beside it the screen cast portal on PipeWire (start_screencast_services).
 
 _keltrane_started_pids=()
 _keltrane_stop_services() {
@@ -36,6 +37,43 @@ start_xvfb() {
   done
   echo "no free X display number" >&2
   return 1
+}
+
+# Display slots for the window tests, so that they run side by side: COUNT X
+# servers (Xvfb on free display numbers), each with a session D-Bus of its own.
+# A ctest resource file (resource "x_display", one per slot) is exported as
+# KELTRANE_TEST_RESOURCES for ctest --resource-spec-file; KELTRANE_TEST_SLOTS
+# names the folder with one file of variables per slot, which a test given that
+# slot reads before its main (tests/TestSlot.cpp).
+start_display_slots() {
+  local count=$1 dir i number out ids=()
+  dir=$(mktemp -d /tmp/keltrane-slots.XXXXXX)
+  for i in $(seq 1 "$count"); do
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension XInputExtension \
+      3>"$dir/number-$i" >"$dir/xvfb-$i.log" 2>&1 &
+    _keltrane_started_pids+=($!)
+    for _ in $(seq 1 100); do
+      [ -s "$dir/number-$i" ] && break
+      sleep 0.05
+    done
+    number=$(tr -dc 0-9 <"$dir/number-$i")
+    if [ -z "$number" ]; then
+      echo "the X server of display slot $i did not start" >&2
+      return 1
+    fi
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/bus-$i") || {
+      echo "the session D-Bus of display slot $i did not start" >&2
+      return 1
+    }
+    _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
+    printf 'DISPLAY=:%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$number" "$(sed -n 1p <<<"$out")" >"$dir/slot$i"
+    ids+=("{\"id\": \"slot$i\", \"slots\": 1}")
+  done
+  (
+    IFS=,
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"x_display": [%s]}]}\n' "${ids[*]}"
+  ) >"$dir/resources.json"
+  export KELTRANE_TEST_SLOTS=$dir KELTRANE_TEST_RESOURCES=$dir/resources.json
 }
 
 # Starts a private session D-Bus when DBUS_SESSION_BUS_ADDRESS does not answer,

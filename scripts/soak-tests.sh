@@ -23,6 +23,11 @@ build=build
 source scripts/services.sh
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 start_xvfb
+# The window tests run side by side on display slots, as in scripts/test.sh.
+slot_args=()
+if start_display_slots $(($(nproc) + 1)); then
+  slot_args=(--resource-spec-file "$KELTRANE_TEST_RESOURCES")
+fi
 start_session_bus || echo "no session D-Bus: the tray icon tests are skipped"
 start_realtime_services || true
 start_pulseaudio || echo "PulseAudio is not available: the audio capture tests are skipped"
@@ -51,7 +56,7 @@ run_round() {
   shift
   local log="$build/soak/$tag.log" name failed
   runs=$((runs + 1))
-  if ctest --test-dir "$build" "$@" --output-on-failure -j "$(nproc)" >"$log" 2>&1; then
+  if ctest --test-dir "$build" "$@" --output-on-failure -j $((2 * $(nproc))) "${slot_args[@]}" >"$log" 2>&1; then
     rm -f "$log"
     echo "$tag: passed"
     return 0

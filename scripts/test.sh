@@ -57,6 +57,17 @@ phase "services"
 # points WAYLAND_DISPLAY at the headless compositor below.
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 start_xvfb
+jobs=$(nproc)
+# Window tests mostly wait for the X server and the program: they run side by
+# side, each on a display slot of its own (an X server and a session bus), with
+# twice as many tests at a time as there are cores.
+test_jobs=$((2 * jobs))
+test_slots=()
+if start_display_slots $((jobs + 1)); then
+  test_slots=(--resource-spec-file "$KELTRANE_TEST_RESOURCES")
+else
+  echo "no display slots: the window tests take turns on $DISPLAY"
+fi
 # Without a session bus the tray icon tests skip themselves.
 start_session_bus || echo "no session D-Bus: the tray icon tests are skipped"
 # Without RealtimeKit the test of the real service skips itself; the others do not need it.
@@ -68,8 +79,6 @@ else
   echo "no headless Wayland compositor: the Wayland session tests are skipped"
 fi
 
-jobs=$(nproc)
-
 phase "layers and layout"
 scripts/check-layers.sh
 scripts/check-format.sh
@@ -79,7 +88,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$jobs"
 phase "tests"
 # This includes the real-kernel tests (label "vm"): one qemu guest boot through scripts/vm-test.sh.
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$test_jobs" "${test_slots[@]}"
 
 if [ "${KELTRANE_QUICK:-0}" = "1" ]; then exit 0; fi
 
@@ -90,7 +99,7 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase "ASan/UBSan tests"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$test_jobs" "${test_slots[@]}"
 
 fuzzers=()
 if [ -d build-asan/fuzz ]; then
