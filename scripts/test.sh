@@ -110,19 +110,41 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
   each=${FUZZ_SECONDS:-60}
   # A fixed seed makes a CI run repeatable; FUZZ_SEED=0 lets libFuzzer pick one.
   seed=${FUZZ_SEED:-1}
-  for f in "${fuzzers[@]}"; do
+  mkdir -p build-asan/fuzz-artifacts build-asan/fuzz-logs
+  # One fuzz target on one core for its time; as many side by side as there are cores. A crash fails the run
+  # after its batch; its input is kept in build-asan/fuzz-artifacts/.
+  fuzz_one() {
+    local f=$1 name corpus_src work status=0
     name=$(basename "$f")
     # Seeds live in tests/<area>/corpus/<fuzzer name>/; libFuzzer adds to a copy.
     corpus_src=$(find "$root/tests" -type d -path "*/corpus/$name" 2>/dev/null | head -n1)
     work=$(mktemp -d)
     [ -n "$corpus_src" ] && cp -r "$corpus_src/." "$work/"
-    echo "== fuzz $name for ${each}s"
-    # A crash stops the run here; its input is kept in build-asan/fuzz-artifacts/.
-    mkdir -p build-asan/fuzz-artifacts
     "$f" -seed="$seed" -max_total_time="$each" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$root/build-asan/fuzz-artifacts/" "$work" 2>&1 | tail -n 12
+      -artifact_prefix="$root/build-asan/fuzz-artifacts/" "$work" >"build-asan/fuzz-logs/$name.log" 2>&1 || status=$?
     rm -rf "$work"
+    return "$status"
+  }
+  fuzz_failed=0
+  for ((first = 0; first < ${#fuzzers[@]}; first += jobs)); do
+    batch=("${fuzzers[@]:first:jobs}")
+    pids=()
+    for f in "${batch[@]}"; do
+      echo "== fuzz $(basename "$f") for ${each}s"
+      fuzz_one "$f" &
+      pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+      name=$(basename "${batch[$i]}")
+      if ! wait "${pids[$i]}"; then
+        echo "== fuzz $name FAILED"
+        fuzz_failed=1
+      fi
+      echo "== fuzz $name"
+      tail -n 12 "build-asan/fuzz-logs/$name.log"
+    done
   done
+  [ "$fuzz_failed" = 0 ] || exit 1
 fi
 
 phase "ThreadSanitizer build"
