@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   # program libraries
