@@ -123,6 +123,18 @@ class MainWindowProcess : public ::testing::Test {
         GTEST_SKIP() << "pkexec is installed: the driver set-up would really run";
   }
 
+  // The driver message box once it shows, or 0 when it has not within 10 s.
+  Window WaitForDriverBox() {
+    Window box = 0;
+    const bool shown = WaitFor(
+        [&] {
+          box = FindTitled(m_x, "MessageBox");
+          return Viewable(m_x, box);
+        },
+        10000);
+    return shown ? box : 0;
+  }
+
   // Clicks the OK button of the message box `box`, 174 pixels down the 200-pixel box.
   void ClickBoxButton(Window box) {
     XWindowAttributes a;
@@ -191,14 +203,8 @@ TEST_F(MainWindowProcess, EndedDuringTheStartUpMessageBoxItEndsInOrderOnceTheBox
   SkipWhereTheDriverIsThere();
   const pid_t pid = Start({"--simulate"}, {"XDG_SESSION_TYPE=wayland"});
   ASSERT_GT(pid, 0);
-  Window box = 0;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        box = FindTitled(m_x, "MessageBox");
-        return Viewable(m_x, box);
-      },
-      10000))
-      << "the driver box never appeared";
+  const Window box = WaitForDriverBox();
+  ASSERT_NE(box, 0u) << "the driver box never appeared";
   ::kill(pid, SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   int status = 0;
@@ -218,14 +224,8 @@ TEST_F(MainWindowProcess, TheDriverOfferComesAtEveryStartAndStaysUntilAnswered) 
     SCOPED_TRACE("start " + std::to_string(start + 1));
     const pid_t pid = Start({"--simulate"}, {"XDG_SESSION_TYPE=wayland"});
     ASSERT_GT(pid, 0);
-    Window box = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          box = FindTitled(m_x, "MessageBox");
-          return Viewable(m_x, box);
-        },
-        10000))
-        << "the driver box never appeared";
+    const Window box = WaitForDriverBox();
+    ASSERT_NE(box, 0u) << "the driver box never appeared";
     EXPECT_TRUE(Viewable(m_x, FindTitled(m_x, "Keltrane"))) << "the box came before the main window showed";
     // Closed by anything but the user, the box would be gone within this time.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
