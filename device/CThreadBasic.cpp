@@ -1,5 +1,6 @@
 // The program's small periodic-thread base class.
 #include "device/CThreadBasic.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane {
 
@@ -58,6 +59,7 @@ void CThreadBasic::RunAtNormalPriority(const std::function<void()>& work) {
 }
 
 void CThreadBasic::ThreadProc() {
+  if (!m_threadName.empty()) platform::NameThisThread(m_threadName.c_str());
   std::string name;
   platform::SchedulingCalls* calls = nullptr;
   {

@@ -20,7 +20,8 @@ class CThreadBasic {
   static constexpr int kPeriodMs = 16;
   static constexpr int kStopWaitMs = 1000;
 
-  CThreadBasic() = default;
+  // `threadName`: the thread's name as `top -H` shows it (at most 15 bytes); empty keeps the process's name.
+  explicit CThreadBasic(std::string threadName = {}) : m_threadName(std::move(threadName)) {}
   CThreadBasic(const CThreadBasic&) = delete;
   CThreadBasic& operator=(const CThreadBasic&) = delete;
   // Derived classes call Stop() and Join() in their own destructor, before their
@@ -70,6 +71,7 @@ class CThreadBasic {
   mutable std::mutex m_lock;  // guards m_stopped, m_grant and the waits on m_wake
   std::condition_variable m_wake;
   bool m_stopped = true;
+  const std::string m_threadName;
   std::string m_criticalName;
   platform::SchedulingCalls* m_schedulingCalls = nullptr;  // null: not time-critical
   platform::Grant m_grant;

@@ -8,7 +8,12 @@ namespace keltrane {
 
 DeviceWorker::DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection, KeyboardOperations& operations,
                            TaskHandlers& handlers)
-    : m_link(link), m_host(host), m_detection(detection), m_operations(operations), m_handlers(handlers) {
+    : CThreadBasic("device-worker"),
+      m_link(link),
+      m_host(host),
+      m_detection(detection),
+      m_operations(operations),
+      m_handlers(handlers) {
   SetTimeCritical("device worker");
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "host/HotPlugTransport.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::host {
 namespace {
@@ -58,7 +59,10 @@ bool DeviceMonitor::Start() {
     }
     udev_enumerate_unref(list);
   }
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("hotplug");
+    Run();
+  });
   return true;
 }
 

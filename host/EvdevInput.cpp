@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/KeyCodeTable.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::host {
 
@@ -232,7 +233,10 @@ void EvdevInputHub::StartReading() {
   // is set without holding the hub's lock.
   if (m_filter != nullptr) m_filter->SetPassTap([this](const InputEvent& event) { return OnTap(event); });
   m_running = true;
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("input-hub");
+    Run();
+  });
 }
 
 void EvdevInputHub::StopReading() {

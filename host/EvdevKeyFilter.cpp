@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "host/KeyUsage.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::host {
 
@@ -82,7 +83,11 @@ bool EvdevKeyFilter::Activate() {
   {
     std::lock_guard<std::mutex> hold(m_nodesLock);
     Scan();
-    if (!m_running.exchange(true)) m_thread = std::thread([this] { Run(); });
+    if (!m_running.exchange(true))
+      m_thread = std::thread([this] {
+        platform::NameThisThread("key-filter");
+        Run();
+      });
     if (!m_nodes.empty()) return true;
   }
   return false;

@@ -1,5 +1,6 @@
 // The key filter's monitor: table set-up, observer delivery and the thread.
 #include "host/HidUsbFilter.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::host {
 
@@ -49,7 +50,10 @@ void HidUsbFilter::ConfigureFilter(const std::vector<KeyMapping>& layerMappings)
   m_filter->Activate();
   const unsigned id = ++m_lastId;
   m_threadId = id;
-  m_thread = std::thread([this, id] { Monitor(id); });
+  m_thread = std::thread([this, id] {
+    platform::NameThisThread("usb-monitor");
+    Monitor(id);
+  });
 }
 
 void HidUsbFilter::StopMonitor() {

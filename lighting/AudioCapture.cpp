@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Realtime.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::lighting {
 
@@ -184,7 +185,10 @@ void AudioCapture::Start() {
   }
   m_stop.store(false);
   m_running.store(true);
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("audio-capture");
+    Run();
+  });
 }
 
 void AudioCapture::Stop() {

@@ -11,6 +11,7 @@
 #include "lighting/ScreenCastPortal.h"
 #include "lighting/ScreenCastStream.h"
 #include "platform/Settings.h"
+#include "platform/ThreadName.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include <X11/Xlib.h>
@@ -111,7 +112,10 @@ void ScreenLight::Start(int columns, int rows) {
   std::lock_guard lock(m_mutex);
   if (m_thread.joinable()) return;
   m_running = true;
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("screen-light");
+    Run();
+  });
 }
 
 void ScreenLight::Stop() {

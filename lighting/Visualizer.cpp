@@ -1,5 +1,6 @@
 // The music visualizer's frames, render thread and key sampling.
 #include "lighting/Visualizer.h"
+#include "platform/ThreadName.h"
 
 #include <chrono>
 #include <cmath>
@@ -129,7 +130,10 @@ void Visualizer::Start() {
   std::lock_guard lock(m_threadMutex);
   if (m_thread.joinable()) return;
   m_stop = false;
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("visualizer");
+    Run();
+  });
 }
 
 void Visualizer::Stop() {

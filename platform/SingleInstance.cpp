@@ -2,6 +2,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Paths.h"
+#include "platform/ThreadName.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -266,6 +267,7 @@ bool SingleInstance::Listen(std::function<void()> onActivate, CommandHandler onC
   int listenFd = m_listenFd;
   int wakeFd = m_wakePipe[0];
   m_thread = std::thread([listenFd, wakeFd, onActivate = std::move(onActivate), onCommand = std::move(onCommand)] {
+    NameThisThread("instance");
     for (;;) {
       pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "device/ProtocolConstants.h"
+#include "platform/ThreadName.h"
 
 namespace keltrane::sim {
 namespace {
@@ -110,7 +111,10 @@ bool UhidKeyboard::Plug() {
     m_error = error;
     return false;
   }
-  m_thread = std::thread([this] { Run(); });
+  m_thread = std::thread([this] {
+    platform::NameThisThread("uhid-keyboard");
+    Run();
+  });
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/FileRead.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/ThreadName.h"
 #include "ui/CloseTipDialog.h"
 #include "ui/CustomKeyPage.h"
 #include "ui/KeyboardViewAdapter.h"
@@ -610,6 +611,7 @@ void KeyboardDlg::StartUpdateCheck(bool firmware) {
   std::lock_guard lock(m_checkThreadsLock);
   if (m_checksStopped) return;
   m_checkThreads.emplace_back([this, firmware] {
+    platform::NameThisThread("update-check");
     std::lock_guard one(m_checkRunLock);
     if (firmware)
       m_updater->CheckFirmware();
