@@ -66,9 +66,9 @@ struct TabRow {
 };
 // Index order of the tab items; the settings tab keeps its item id 5.
 constexpr TabRow kTabRows[] = {
-    {0, lang::kTabHome, "icon\\tab_home.png"},       {1, lang::kTabCustomKeys, "icon\\tab_customkey.png"},
-    {2, lang::kTabMacros, "icon\\tab_macro.png"},    {3, lang::kTabLighting, "icon\\tab_light.png"},
-    {5, lang::kTabSettings, "icon\\tab_config.png"},
+    {0, lang::kTabHome, "icon/tab_home.png"},       {1, lang::kTabCustomKeys, "icon/tab_customkey.png"},
+    {2, lang::kTabMacros, "icon/tab_macro.png"},    {3, lang::kTabLighting, "icon/tab_light.png"},
+    {5, lang::kTabSettings, "icon/tab_config.png"},
 };
 constexpr int kTabHomeIndex = 0;
 constexpr int kTabFirstPageIndex = 1;

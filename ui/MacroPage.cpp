@@ -208,7 +208,7 @@ std::vector<ControlSpec> MacroPage::Rows(int /*w*/, int h) const {
   rows.push_back(Background(kIdMacroListBack, CRect(80, 50, 320, h - 1)));
   rows.push_back(Text(kIdMacroListTitle, CRect(90, 50, 260, 80), lang::kMacroListTitle));
   ControlSpec list = Row(kIdMacroList, "DListBox", Layer::kControl, CRect(80, 80, 320, h - 1));
-  list.image = "icon//icon_circle.png";
+  list.image = "icon/icon_circle.png";
   list.imageCount = 2;
   list.textColour = kTextColour;
   list.fontSize = kTextSize;

@@ -154,7 +154,7 @@ std::vector<ControlSpec> ProfilePanel::Rows(CRect client) const {
   list.id = kIdProfileList;
   list.cls = "DListBox";
   list.rect = listRect;
-  list.image = "icon//icon_circle.png";
+  list.image = "icon/icon_circle.png";
   list.imageCount = 2;
   list.fontSize = 14;
   list.textColour = Color(0xFFC8C8C8);

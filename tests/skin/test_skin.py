@@ -41,25 +41,25 @@ import keyboard  # noqa: E402
 MANIFEST = generate.load_manifest()
 ROOTS = MANIFEST["roots"]
 
-# Image names exactly as the program and the toolkit write them. Each must be in the manifest
-# once its separators are normalised.
+# Image names exactly as the program and the toolkit write them (one '/' each). Each must be in
+# the manifest once its separators are normalised (layout files may write them other ways).
 REQUESTED_NAMES = [
     "main_bkg.png", "pic_caption.png", "main_sysbtn_close.png", "main_sysbtn_min.png",
-    "main_sysbtn_website.png", "icon\\tab_home.png", "icon\\tab_customkey.png",
-    "icon\\tab_macro.png", "icon\\tab_light.png", "icon\\tab_config.png", "img_device_state.png",
+    "main_sysbtn_website.png", "icon/tab_home.png", "icon/tab_customkey.png",
+    "icon/tab_macro.png", "icon/tab_light.png", "icon/tab_config.png", "img_device_state.png",
     "imgbtn_add.png", "imgbtn_del.png", "imgbtn_edit.png", "imgbtn_import.png",
-    "imgbtn_export.png", "img_edit.png", "icon//icon_circle.png", "img_customkey.png",
+    "imgbtn_export.png", "img_edit.png", "icon/icon_circle.png", "img_customkey.png",
     "img_combobox.png", "btn_checkbox.png", "btn_radiobox.png", "btn_openfile.png",
     "btn_apply.png", "btn_record_time.png", "btn_record_up.png", "btn_record_down.png",
     "btn_record_del.png", "img_slider_back.png", "img_thumb.png", "btn_direction_left.png",
     "btn_direction_right.png", "btn_direction_top.png", "btn_direction_bottom.png",
     "btn_colorful.png", "img_circlepalette.png", "bk_prompt.png", "loading.gif",
-    "img_tip_bk.png", "icon//icon_pc.png", "icon//icon_cal.png", "icon//icon_email.png",
-    "icon//icon_multimedia.png", "icon//icon_playpause.png", "icon//icon_stop.png",
-    "icon//icon_pre.png", "icon//icon_next.png", "icon//icon_vol_down.png",
-    "icon//icon_vol_up.png", "icon//icon_vol_mute.png", "icon//icon_home.png",
-    "icon//icon_web_refresh.png", "icon//icon_web_stop.png", "icon//icon_web_backward.png",
-    "icon//icon_web_foreward.png", "icon//icon_favorites.png", "icon//icon_web_search.png",
+    "img_tip_bk.png", "icon/icon_pc.png", "icon/icon_cal.png", "icon/icon_email.png",
+    "icon/icon_multimedia.png", "icon/icon_playpause.png", "icon/icon_stop.png",
+    "icon/icon_pre.png", "icon/icon_next.png", "icon/icon_vol_down.png",
+    "icon/icon_vol_up.png", "icon/icon_vol_mute.png", "icon/icon_home.png",
+    "icon/icon_web_refresh.png", "icon/icon_web_stop.png", "icon/icon_web_backward.png",
+    "icon/icon_web_foreward.png", "icon/icon_favorites.png", "icon/icon_web_search.png",
     "img_palette_thumb.png", "img_scroll_v.png", "img_scroll_h.png", "img_tip_arrow_left.png",
     "img_tip_arrow_right.png", "img_tip_arrow_top.png", "img_spin_up.png", "img_spin_down.png",
     "img_sys_close.png", "logo\\logo_loading.png", "loading\\loading.gif",

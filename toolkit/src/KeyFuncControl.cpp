@@ -38,12 +38,12 @@ void AddRow(std::vector<KeyFuncSpec>& table, int top, std::initializer_list<RowK
 std::vector<KeyFuncSpec> BuildTable() {
   std::vector<KeyFuncSpec> t;
   const std::pair<const char*, int> specials[] = {
-      {"icon//icon_pc.png", 249},           {"icon//icon_cal.png", 242},       {"icon//icon_email.png", 240},
-      {"icon//icon_multimedia.png", 232},   {"icon//icon_playpause.png", 238}, {"icon//icon_stop.png", 236},
-      {"icon//icon_pre.png", 237},          {"icon//icon_next.png", 239},      {"icon//icon_vol_down.png", 233},
-      {"icon//icon_vol_up.png", 234},       {"icon//icon_vol_mute.png", 235},  {"icon//icon_home.png", 241},
-      {"icon//icon_web_refresh.png", 246},  {"icon//icon_web_stop.png", 245},  {"icon//icon_web_backward.png", 243},
-      {"icon//icon_web_foreward.png", 244}, {"icon//icon_favorites.png", 248}, {"icon//icon_web_search.png", 247},
+      {"icon/icon_pc.png", 249},           {"icon/icon_cal.png", 242},       {"icon/icon_email.png", 240},
+      {"icon/icon_multimedia.png", 232},   {"icon/icon_playpause.png", 238}, {"icon/icon_stop.png", 236},
+      {"icon/icon_pre.png", 237},          {"icon/icon_next.png", 239},      {"icon/icon_vol_down.png", 233},
+      {"icon/icon_vol_up.png", 234},       {"icon/icon_vol_mute.png", 235},  {"icon/icon_home.png", 241},
+      {"icon/icon_web_refresh.png", 246},  {"icon/icon_web_stop.png", 245},  {"icon/icon_web_backward.png", 243},
+      {"icon/icon_web_foreward.png", 244}, {"icon/icon_favorites.png", 248}, {"icon/icon_web_search.png", 247},
   };
   int x = 0;
   for (auto [icon, code] : specials) {
