@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -137,6 +138,8 @@ TEST(Startup, ARuntimeFolderOpenToOthersIsReportedNotSilentlyTakenForARunningCop
 // A command carried out without a window holds the lock without listening; a window started meanwhile waits for
 // it and then starts, where it used to give way to the command and show nothing.
 TEST(Startup, AStartWaitsForACommandThatHoldsTheLockAndThenRuns) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "DISPLAY is not set: the window cannot start";
   TempDir tmp;
   ASSERT_EQ(::mkdir((tmp.path() + "/run").c_str(), 0700), 0);
   const std::string runtime = tmp.path() + "/run";
