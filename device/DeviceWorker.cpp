@@ -42,7 +42,7 @@ void DeviceWorker::Pass() {
     m_tasks.PopFront();
   } else if (m_host.DeviceConnected() && m_host.WindowVisible() && m_host.PageIndex() == kLightingPage &&
              HasHostDrivenLighting(m_host.DeviceType()) &&
-             (m_host.LightFlags() & (light::kMusic | light::kScreenSync)) != 0) {
+             (m_host.LightFlags() & (lightbit::kMusic | lightbit::kScreen)) != 0) {
     m_operations.LiveLightingFrame(m_host.LightFlags());
   }
   int macroId = 0;

@@ -290,7 +290,7 @@ void KeyboardOperations::ReconcileMacros() {
 }
 
 void KeyboardOperations::LiveLightingFrame(int lightFlags) {
-  bool screen = (lightFlags & light::kScreenSync) != 0;
+  bool screen = (lightFlags & lightbit::kScreen) != 0;
   bool lit = false;
   for (int row = 0; row < kMatrixRows; ++row) {
     for (int column = 0; column < kMatrixColumns; ++column) {

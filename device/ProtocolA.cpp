@@ -204,7 +204,7 @@ FeatureReport EncodeFeatureLighting(int mode, int brightness, int speed, int con
   r[4] = Byte(brightness);
   r[5] = Byte(speed);
   r[6] = 0;
-  r[7] = (configFunc & light::kCustomSlot) != 0 ? Byte(customSlot) : 0;
+  r[7] = (configFunc & lightbit::kPerKey) != 0 ? Byte(customSlot) : 0;
   return r;
 }
 

@@ -179,7 +179,7 @@ FeatureReport EncodeLightingWired(int mode, int brightness, int speed, int color
   f[3] = b.mode;
   f[4] = b.brightness;
   f[5] = b.speed;
-  f[6] = (configFunc & light::kCustomSlot) != 0 ? Byte(customSlot) : 0;
+  f[6] = (configFunc & lightbit::kPerKey) != 0 ? Byte(customSlot) : 0;
   f[7] = Byte(direction);
   return f;
 }

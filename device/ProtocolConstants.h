@@ -8,6 +8,7 @@
 #include "model/CatalogueEntry.h"
 #include "model/DeviceType.h"
 #include "model/Keyboard.h"
+#include "model/LightModeBits.h"
 
 namespace keltrane {
 
@@ -117,13 +118,6 @@ inline constexpr int kClearedMacroSlots = 12;
 inline constexpr int kMaxDelayMs = 31000;
 inline constexpr std::uint8_t kDelayReleased = 0x80;
 }  // namespace protoB
-
-// Light flags (config_func of the current lighting mode).
-namespace light {
-inline constexpr int kCustomSlot = 0x100;
-inline constexpr int kMusic = 0x200;
-inline constexpr int kScreenSync = 0x400;
-}  // namespace light
 
 // Pauses in milliseconds.
 namespace pause {

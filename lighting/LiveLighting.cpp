@@ -32,8 +32,8 @@ void LiveLighting::Start(int matrixRows, int matrixColumns, bool levelReporting)
 void LiveLighting::Refresh() {
   const bool shown = m_page.LightPageShown();
   const int flags = m_page.LightFlags();
-  const bool music = shown && (flags & light::kMusic) != 0;
-  const bool screen = shown && (flags & light::kScreenSync) != 0;
+  const bool music = shown && (flags & lightbit::kMusic) != 0;
+  const bool screen = shown && (flags & lightbit::kScreen) != 0;
   bool levelReporting = false;
   bool started = false;
   {
@@ -107,7 +107,7 @@ bool LiveLighting::CaptureOpen() const {
   return m_capture != nullptr;
 }
 
-bool LiveLighting::MusicShown() { return m_page.LightPageShown() && (m_page.LightFlags() & light::kMusic) != 0; }
+bool LiveLighting::MusicShown() { return m_page.LightPageShown() && (m_page.LightFlags() & lightbit::kMusic) != 0; }
 
 bool LiveLighting::MusicWanted() {
   {

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "model/LightModeBits.h"
 #include "model/Records.h"
 #include "ui/ControlTable.h"
 #include "ui/KeyboardViewAdapter.h"
@@ -45,22 +46,6 @@ inline constexpr LumoUI::UINT kIdMusicGainSlider = 137;
 inline constexpr LumoUI::UINT kIdMusicIntervalCombo = 139;  // items 33, 66 and 99 ms between level reports
 inline constexpr LumoUI::UINT kIdMusicColourFirst = 141;    // 141–147 the seven preset colours
 inline constexpr LumoUI::UINT kIdAreaLabelFirst = 148;      // area k: label 148 + 8k, buttons 149 + 8k … 155 + 8k
-
-// The bit set (config_func) of a light mode: which settings it has.
-namespace lightbit {
-inline constexpr int kBrightness = 0x1;
-inline constexpr int kSpeed = 0x2;
-inline constexpr int kLeftRight = 0x4;
-inline constexpr int kUpDown = 0x8;
-inline constexpr int kPalette = 0x10;
-inline constexpr int kCurrentColour = 0x20;
-inline constexpr int kRow1 = 0x40;
-inline constexpr int kRow2 = 0x80;
-inline constexpr int kPerKey = 0x100;
-inline constexpr int kMusic = 0x200;
-inline constexpr int kScreen = 0x400;
-inline constexpr int kAreas = 0x800;
-}  // namespace lightbit
 
 // The seven preset colours (0x00BBGGRR) every colour row uses, in order.
 inline constexpr LumoUI::COLORREF kPresetColours[7] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
