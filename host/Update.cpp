@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/LanguageKeys.h"
+#include "platform/FileRead.h"
 
 namespace keltrane::host {
 
@@ -63,13 +64,9 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// A checksum or signature file beside a package: a regular file of a few bytes, never a FIFO or a device.
 bool ReadSmallFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(4096, '\0');
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return !out.empty();
+  return platform::ReadRegularFile(path, platform::kMaxUpdateNoteBytes, out).ok() && !out.empty();
 }
 
 bool WriteSmallFile(const std::string& path, const std::string& text) {

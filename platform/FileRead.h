@@ -15,6 +15,7 @@ inline constexpr std::size_t kMaxLayoutFileBytes = 4u << 20;     // layouts/*.xm
 inline constexpr std::size_t kMaxLanguageFileBytes = 4u << 20;   // language/*.lan
 inline constexpr std::size_t kMaxProfileFileBytes = 8u << 20;    // profile and macro files
 inline constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;   // settings.conf
+inline constexpr std::size_t kMaxUpdateNoteBytes = 4096;         // the .sha256 and .sig beside an update package
 // Any other XML file read through XmlDocument::LoadFile.
 inline constexpr std::size_t kMaxXmlFileBytes = 4u << 20;
 

@@ -4,6 +4,7 @@
 #include "host/Update.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <thread>
@@ -247,6 +248,18 @@ TEST(UpdateVerify, ChecksDigestAndSignatureBesideThePackage) {
       {"no signature", [](const fs::path& p) { fs::remove(p.string() + ".sig"); }, false, "signature"},
       {"no digest", [](const fs::path& p) { fs::remove(p.string() + ".sha256"); }, false, "checksum"},
       {"garbage signature", [](const fs::path& p) { WriteAll(p.string() + ".sig", "!!!"); }, false, "signature"},
+      // A FIFO in place of the signature is refused, not waited on for ever.
+      {"signature is a FIFO",
+       [](const fs::path& p) {
+         fs::remove(p.string() + ".sig");
+         ASSERT_EQ(::mkfifo((p.string() + ".sig").c_str(), 0600), 0);
+       },
+       false, "signature"},
+      {"oversized digest file",
+       [](const fs::path& p) {
+         WriteAll(p.string() + ".sha256", test::Sha256Hex(ReadAll(p)) + std::string(8192, ' '));
+       },
+       false, "checksum"},
   };
   for (const auto& c : cases) {
     ScratchFolder tmp;
