@@ -1,7 +1,6 @@
 // The kernel's input nodes as the recorder's source and the capture's grab.
 #include "host/EvdevInput.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
@@ -257,19 +256,10 @@ void EvdevInputHub::StopReading() {
 // readable pointer node (buttons and wheel) not open yet. The filter's clones
 // are virtual and left alone: what they carry comes through the tap.
 void EvdevInputHub::Scan() {
-  DIR* dir = opendir(m_inputDir.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> paths;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, "event", 5) == 0) paths.push_back(m_inputDir + "/" + entry->d_name);
-  }
-  closedir(dir);
-  std::sort(paths.begin(), paths.end());
-  std::erase_if(m_otherNodes,
-                [&](const std::string& path) { return !std::binary_search(paths.begin(), paths.end(), path); });
-  for (const std::string& path : paths) {
-    if (m_otherNodes.count(path) != 0) continue;
-    if (std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; })) continue;
+  const auto isOpen = [&](const std::string& path) {
+    return std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; });
+  };
+  for (const std::string& path : EventNodesToOpen(m_inputDir, m_otherNodes, isOpen)) {
     auto node = std::make_unique<Node>();
     node->path = path;
     node->fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

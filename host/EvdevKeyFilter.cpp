@@ -34,6 +34,21 @@ bool IsCatalogueKeyboard(const libevdev* dev) {
          product >= kCatalogueFirstProduct && product <= kCatalogueLastProduct && libevdev_has_event_type(dev, EV_KEY);
 }
 
+std::vector<std::string> EventNodesToOpen(const std::string& folder, std::set<std::string>& others,
+                                          const std::function<bool(const std::string&)>& isOpen) {
+  std::vector<std::string> paths;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::strncmp(entry->d_name, "event", 5) == 0) paths.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+  }
+  std::sort(paths.begin(), paths.end());
+  std::erase_if(others, [&](const std::string& path) { return !std::binary_search(paths.begin(), paths.end(), path); });
+  std::erase_if(paths, [&](const std::string& path) { return others.count(path) != 0 || isOpen(path); });
+  return paths;
+}
+
 ThreadStartHook TimeCriticalThreadStart(const char* name, platform::SchedulingCalls& calls) {
   return [name, &calls] { platform::RaiseCurrentThread(name, calls); };
 }
@@ -108,21 +123,11 @@ std::vector<std::string> EvdevKeyFilter::HeldNodes() const {
 // Opens every catalogue keyboard node not held yet; grabs it only when its
 // clone could be made, so no key is ever swallowed for want of a way out.
 void EvdevKeyFilter::Scan() {
-  DIR* dir = opendir(m_inputDir.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> paths;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strncmp(entry->d_name, "event", 5) == 0) paths.push_back(m_inputDir + "/" + entry->d_name);
-  }
-  closedir(dir);
-  std::sort(paths.begin(), paths.end());
-  // Other devices' nodes are opened once, not at every scan; a node that went
-  // away is forgotten, as its name may come back for another device.
-  std::erase_if(m_otherNodes,
-                [&](const std::string& path) { return !std::binary_search(paths.begin(), paths.end(), path); });
-  for (const std::string& path : paths) {
-    if (m_otherNodes.count(path) != 0) continue;
-    if (std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; })) continue;
+  // Other devices' nodes are opened once, not at every scan.
+  const auto isOpen = [&](const std::string& path) {
+    return std::any_of(m_nodes.begin(), m_nodes.end(), [&](const auto& n) { return n->path == path; });
+  };
+  for (const std::string& path : EventNodesToOpen(m_inputDir, m_otherNodes, isOpen)) {
     auto node = std::make_unique<Node>();
     node->path = path;
     node->fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -29,6 +29,12 @@ inline constexpr std::uint16_t kCatalogueLastProduct = 0x000F;
 // virtual, are not).
 bool IsCatalogueKeyboard(const libevdev* dev);
 
+// The evdev nodes ("event…") under `folder` that a scan has still to look at, sorted: not open yet (`isOpen`) and not
+// in `others`, the nodes already found to be another device's. `others` first forgets the nodes that went away, as
+// their names may come back for another device.
+std::vector<std::string> EventNodesToOpen(const std::string& folder, std::set<std::string>& others,
+                                          const std::function<bool(const std::string&)>& isOpen);
+
 // Called first on each thread the host input code starts (for scheduling).
 using ThreadStartHook = std::function<void()>;
 

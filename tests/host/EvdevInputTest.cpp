@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/EvdevInput.h"
+#include "host/EvdevKeyFilter.h"
 #include "host/KeyCaptureHook.h"
 
 namespace keltrane::host {
@@ -84,6 +86,27 @@ TEST(EvdevInputTest, RecorderRefusesWhenNoNodeCanBeRead) {
   grab->Release();
   std::remove(fake.c_str());
   rmdir(dir);
+}
+
+// The node scan both the key filter and the input hub use: new "event" nodes in order, none that is open or known
+// to be another device's, and a vanished node forgotten (its name may come back for another device).
+TEST(EvdevInputTest, TheNodeScanListsNewEventNodesAndForgetsVanishedOnes) {
+  char dir[] = "/tmp/keltrane-evdev-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  for (const char* name : {"event2", "event10", "event1", "event3", "mouse0", "js0"})
+    std::fclose(std::fopen((folder + "/" + name).c_str(), "w"));
+  std::set<std::string> others = {folder + "/event1", folder + "/event7"};
+  const auto isOpen = [&](const std::string& path) { return path == folder + "/event2"; };
+  EXPECT_EQ(EventNodesToOpen(folder, others, isOpen),
+            (std::vector<std::string>{folder + "/event10", folder + "/event3"}));
+  EXPECT_EQ(others, (std::set<std::string>{folder + "/event1"}));
+  for (const char* name : {"event2", "event10", "event1", "event3", "mouse0", "js0"})
+    std::remove((folder + "/" + name).c_str());
+  rmdir(dir);
+  // A folder that is gone lists nothing and forgets every node.
+  EXPECT_TRUE(EventNodesToOpen(folder, others, isOpen).empty());
+  EXPECT_TRUE(others.empty());
 }
 
 }  // namespace
