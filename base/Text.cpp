@@ -1,6 +1,7 @@
 // ASCII case folding and the lenient decimal and hexadecimal parsers.
 #include "base/Text.h"
 
+#include <cctype>
 #include <limits>
 
 namespace keltrane::text {
@@ -58,6 +59,13 @@ std::uint32_t ParseHex(std::string_view text) {
     if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
   }
   return static_cast<std::uint32_t>(value);
+}
+
+std::string TrimSpace(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return std::string(text.substr(begin, end - begin));
 }
 
 }  // namespace keltrane::text

@@ -23,6 +23,9 @@ std::string ToUpperAscii(std::string_view text);
 // Whether `a` and `b` are equal when ASCII letters are compared without case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The text without the blanks (space, tab, CR, LF, VT, FF) at its start and end.
+std::string TrimSpace(std::string_view text);
+
 // Decimal conversion: leading blanks (space, tab, CR, LF, VT, FF), an optional
 // sign and the leading digits; 0 when there are none. Clamped to the 32-bit range.
 std::int32_t ParseDecimal(std::string_view text);

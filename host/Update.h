@@ -1,5 +1,5 @@
-// Online update: the HTTPS client, the version rules, the package check and the
-// updater that runs the software and firmware checks and downloads on the device worker.
+// Online update: the version rules and the updater that runs the software and firmware checks and downloads on
+// the device worker, with the HTTPS client (host/UpdateClient.h) and the package check (host/UpdatePackage.h).
 #pragma once
 
 #include <atomic>
@@ -9,73 +9,11 @@
 #include <mutex>
 #include <string>
 
+#include "host/UpdateClient.h"
+#include "host/UpdatePackage.h"
 #include "host/UpdateUnpack.h"
 
 namespace keltrane::host {
-
-struct UpdateHttpSettings {
-  std::string caFile;  // extra trusted authority (tests); empty = system store only
-  long connectTimeoutMs = 10000;
-  long stallTimeoutS = 30;  // abort when below 1 byte/s for this long
-};
-
-// Download progress in percent as posted to the main window: 0 at the start (only
-// when the last posted value was not 0), 2 once the client handle exists, 8 once
-// the server answered, 10 once the content length is known, then
-// 10 + 90 * blocks / (length / 10240) per block of 10240 bytes and 100 at the end.
-// Without a length no block values are posted. Only changes are posted. Pure
-// logic: the caller hands in the posting function.
-class DownloadProgress {
- public:
-  static constexpr std::uint64_t kBlockSize = 10240;
-
-  // `lastPosted` is the value the previous download ended on (-1: none yet).
-  explicit DownloadProgress(std::function<void(int)> post, int lastPosted = -1)
-      : m_post(std::move(post)), m_last(lastPosted) {}
-  void Start();                        // 0, unless 0 was the last value posted
-  void HandleOpened();                 // 2
-  void Answered(std::int64_t length);  // 8 and 10; length <= 0 means unknown
-  void Received(std::uint64_t totalBytes);
-  void Finished();  // 100
-  int LastPosted() const { return m_last; }
-
- private:
-  void Post(int value);
-
-  std::function<void(int)> m_post;
-  int m_last;
-  std::int64_t m_length = 0;
-};
-
-// Results: 1 ok, 0 no client handle, -1 url/read failure (also:
-// refused http://, TLS failure, bad length), -2 cancelled.
-class UpdateClient {
- public:
-  explicit UpdateClient(UpdateHttpSettings settings = {});
-  // Reads the body of `url` to its end into `text`. Bodies over 64 KiB are refused (-1).
-  int FetchText(const std::string& url, std::string& text);
-  // Deletes any file at `path`, then stores the body of `url` there, calling
-  // `progress` with the percentages of DownloadProgress (on this thread). On any
-  // result but 1 the file is deleted again.
-  int Download(const std::string& url, const std::string& path, const std::function<void(int percent)>& progress);
-  // Thread-safe; a transfer in progress ends with -2. A transfer started after the
-  // call runs normally (each transfer starts with the flag cleared).
-  void Cancel();
-  // Thread-safe, for the program's end: the transfer in progress ends with -2 and every later one returns -2
-  // at once, so no check or download that had not started yet holds up the end.
-  void Close();
-
-  static constexpr std::size_t kMaxTextBytes = 64 * 1024;
-
- private:
-  int Transfer(const std::string& url, const std::function<bool(const char*, std::size_t)>& sink,
-               DownloadProgress* progress, std::uint64_t* received, std::int64_t* length);
-
-  UpdateHttpSettings m_settings;
-  std::atomic<bool> m_cancel{false};
-  std::atomic<bool> m_closed{false};
-  int m_lastPosted = -1;  // the last percentage posted, kept between downloads
-};
 
 // Splits both at "." and compares part by part as decimal numbers: 2 when the
 // part counts differ; 1 when the first differing part of local is smaller; -1
@@ -93,14 +31,6 @@ bool IsNewerVersion(const std::string& local, const std::string& latest);
 // negative (unknown) keyboard version or one with hexadecimal letters is never
 // older.
 bool IsNewerFirmware(int keyboardVersion, const std::string& latest);
-// "%s/%s" without doubling the slash when `base` already ends with one.
-std::string JoinUrl(const std::string& base, const std::string& name);
-
-// Checks "<package>.sha256" (hex digest, optionally followed by a name) and "<package>.sig" (base64 of the
-// 64-byte detached Ed25519 signature of the package file) lying beside the package against the package
-// and `publicKeyBase64` (32-byte key). False with a reason in `error` on any mismatch or missing file.
-bool VerifyPackage(const std::string& packagePath, const std::string& publicKeyBase64, std::string& error);
-
 // What the updater needs from the program. Called on the worker thread.
 class UpdateHost {
  public:

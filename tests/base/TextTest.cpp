@@ -47,6 +47,13 @@ TEST(Text, CaseFoldingTouchesOnlyAsciiLetters) {
   EXPECT_FALSE(text::EqualsNoCase("[", "{")) << "only letters fold";
 }
 
+TEST(Text, TrimSpaceTakesBlanksFromBothEndsOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {" \t\r\n\v\f", ""}, {"  1.0.2\n", "1.0.2"}, {"a b", "a b"}, {"\tabc  def \r\n", "abc  def"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(keltrane::text::TrimSpace(in), out) << '"' << in << '"';
+}
+
 TEST(TextCodec, Utf8EncoderRefusesSurrogatesAndOutOfRange) {
   struct Case {
     char32_t cp;
