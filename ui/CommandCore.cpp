@@ -6,14 +6,14 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/LightRules.h"
+#include "app/ProfileNames.h"
 #include "base/Text.h"
 #include "formats/KeyboardLayout.h"
 #include "formats/ProfileFiles.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
-#include "ui/LightPage.h"
-#include "ui/ProfilePanel.h"
 
 namespace keltrane::ui {
 

@@ -49,7 +49,7 @@ constexpr UINT kIdMusicLastB = 147;
 constexpr int kAmplitudeStep = 5;      // music amplitude = slider position × 5
 constexpr double kGainDivisor = 50.0;  // level gain = slider position / 50
 constexpr UINT kFirstSettingId = 74;
-constexpr int kAreas = 6;
+constexpr int kAreas = kLightAreas;
 constexpr int kButtonSize = 30;
 constexpr int kButtonStep = 35;
 constexpr int kMaxComponent = 255;
@@ -185,17 +185,6 @@ const char* const kAreaGroups[kAreas] = {"IDC_LIGHT_CUSTOM_STC_AREA1", "IDC_LIGH
                                          "IDC_LIGHT_CUSTOM_STC_AREA3", "IDC_LIGHT_CUSTOM_STC_AREA4",
                                          "IDC_LIGHT_CUSTOM_STC_AREA5", "IDC_LIGHT_CUSTOM_STC_AREA6"};
 
-// Where each area's index lives: the field (0 speed, 1 direction, 2 colorindex) and the shift.
-struct AreaField {
-  int field;
-  int shift;
-};
-constexpr AreaField kAreaFields[kAreas] = {{0, 0}, {1, 0}, {1, 4}, {2, 0}, {2, 4}, {0, 4}};
-
-int& FieldOf(LightSetting& row, int field) {
-  return field == 0 ? row.speed : field == 1 ? row.direction : row.colorIndex;
-}
-
 }  // namespace
 
 std::vector<UINT> ShownLightControls(int flags, int deviceType) {
@@ -246,21 +235,6 @@ bool PrimaryButtonDown() {
 }
 
 }  // namespace
-
-int AreaIndex(const LightSetting& row, int area) {
-  if (area < 0 || area >= kAreas) return 0;
-  LightSetting copy = row;
-  const int index = (FieldOf(copy, kAreaFields[area].field) >> kAreaFields[area].shift) & 0xF;
-  return index <= 6 ? index : 0;
-}
-
-void SetAreaIndex(LightSetting& row, int area, int index) {
-  if (area < 0 || area >= kAreas) return;
-  if (index < 0 || index > 6) index = 0;
-  int& field = FieldOf(row, kAreaFields[area].field);
-  const int shift = kAreaFields[area].shift;
-  field = (field & ~(0xF << shift)) | (index << shift);
-}
 
 LightPage::LightPage(PageContext& context) : m_context(context) {}
 
@@ -776,18 +750,6 @@ void LightPage::ChooseMode() {
   // A new mode is selected before its settings are sent.
   m_context.SetModeSent(false);
   Write(task::kWriteLighting, true);
-}
-
-bool StoreLightRow(ProfileStore& store, const LightSetting& row) {
-  if (!store.UpdateLightSetting(kGlobalProfile, row.mode, row)) return false;
-  LightSetting stored;
-  return store.GetLightSetting(kGlobalProfile, row.mode, stored) && stored.brightness == row.brightness &&
-         stored.speed == row.speed && stored.direction == row.direction && stored.colorful == row.colorful &&
-         stored.colorIndex == row.colorIndex && stored.colorValue == row.colorValue && stored.reserved == row.reserved;
-}
-
-bool ModeChoiceWritesLighting(int flags) {
-  return !((flags & (lightbit::kMusic | lightbit::kScreen)) && !(flags & lightbit::kPerKey));
 }
 
 bool LightPage::StoreRow(const LightSetting& row) {

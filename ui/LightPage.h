@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "app/LightRules.h"
 #include "model/LightModeBits.h"
 #include "model/Records.h"
 #include "ui/ControlTable.h"
@@ -57,20 +58,6 @@ std::vector<LumoUI::UINT> ShownLightControls(int flags, int deviceType);
 // The stored direction of a direction radio: `first` is the left (or up) radio. Keyboards of the set B settings
 // number directions 1 and 2, the others 0 and 1.
 int DirectionValue(bool first, int deviceType);
-
-// Area k (0–5) of a zones mode keeps its colour index (0–6) in one four-bit field of the row: areas 1 and 6 in the
-// low and high bits of speed, 2 and 3 of direction, 4 and 5 of colorindex. AreaIndex reads it; SetAreaIndex writes
-// it (an index outside 0–6 is stored as 0).
-int AreaIndex(const LightSetting& row, int area);
-void SetAreaIndex(LightSetting& row, int area, int index);
-
-// Stores `row` in the lighting rows of profile 1 and reads it back: true only when the store kept every setting
-// as given (the light page and the command line store a mode's settings through it).
-bool StoreLightRow(ProfileStore& store, const LightSetting& row);
-
-// Whether choosing a mode of bit set `flags` sends a lighting task: the music and screen modes (but not the
-// per-key mode) are lit by the live lighting instead.
-bool ModeChoiceWritesLighting(int flags);
 
 // Tab index 3. Every change is stored at once in the lighting rows of profile 1 and written to the keyboard as a
 // lighting task (7) or, for per-key colours, a colour task (8). While a task is queued no second one is pushed: the

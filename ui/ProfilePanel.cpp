@@ -32,7 +32,6 @@ constexpr int kPanelLeft = 80;
 constexpr int kPanelRight = 320;
 constexpr int kBarTop = 50;
 constexpr int kBarBottom = 100;
-constexpr int kLastNameNumber = 1000;
 // The bar and the list background: the same faded band as the window's frame lines.
 constexpr int kAreaTransparency = 50;
 constexpr COLORREF kAreaColour = 0x1E1E1E;
@@ -49,10 +48,6 @@ constexpr ButtonRow kButtons[] = {
     {kIdProfileImport, "imgbtn_import.png", lang::kImport},
     {kIdProfileExport, "imgbtn_export.png", lang::kExport},
 };
-
-// The word a default name starts with in the other language, which the shown label replaces.
-constexpr std::string_view kEnglishWord = "Profile";
-constexpr std::string_view kPortugueseWord = "Perfil";
 
 ControlSpec Area(UINT id, CRect rect) {
   ControlSpec r;
@@ -80,29 +75,6 @@ class ImportListener : public ProfileFilesListener {
 };
 
 }  // namespace
-
-std::string ShownProfileLabel(const std::string& name, int languageId, const std::string& profileWord) {
-  std::string_view replaced;
-  if (languageId == kLanguagePortugueseBrazil)
-    replaced = kEnglishWord;
-  else if (languageId == kLanguageEnglish)
-    replaced = kPortugueseWord;
-  else
-    return name;
-  if (name.compare(0, replaced.size(), replaced) != 0) return name;
-  return profileWord + name.substr(replaced.size());
-}
-
-std::string NextProfileName(const std::vector<std::string>& labels, const std::string& profileWord) {
-  std::string name;
-  for (int n = 1; n <= kLastNameNumber; ++n) {
-    name = profileWord + " " + std::to_string(n);
-    bool taken = false;
-    for (const std::string& label : labels) taken = taken || label == name;
-    if (!taken) break;
-  }
-  return name;
-}
 
 std::string ChooseProfileFileWithDesktop(ProfileFileDialog kind, const std::string& suggestedName) {
   const bool save = kind == ProfileFileDialog::kExport;

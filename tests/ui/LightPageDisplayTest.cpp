@@ -384,14 +384,14 @@ TEST_F(LightPageDisplay, AnAreaColourIsStoredInItsOwnFourBitsAndSent) {
     Click(ScreenOf(kui::kIdAreaLabelFirst + 8 * c.area + 1 + c.index));
     Settle();
     const LightSetting row = Row(8);
-    EXPECT_EQ(kui::AreaIndex(row, c.area), c.index);
+    EXPECT_EQ(keltrane::AreaIndex(row, c.area), c.index);
     EXPECT_EQ(LastLightingFeature(), WiredReport(row));
   }
   // Each area kept its own choice; the areas never chosen kept theirs.
   const LightSetting row = Row(8);
-  for (const Case& c : cases) EXPECT_EQ(kui::AreaIndex(row, c.area), c.index);
-  EXPECT_EQ(kui::AreaIndex(row, 1), kui::AreaIndex(before, 1));
-  EXPECT_EQ(kui::AreaIndex(row, 4), kui::AreaIndex(before, 4));
+  for (const Case& c : cases) EXPECT_EQ(keltrane::AreaIndex(row, c.area), c.index);
+  EXPECT_EQ(keltrane::AreaIndex(row, 1), keltrane::AreaIndex(before, 1));
+  EXPECT_EQ(keltrane::AreaIndex(row, 4), keltrane::AreaIndex(before, 4));
   EXPECT_EQ(row.brightness, before.brightness);
   Shot("light_page_areas");
 }

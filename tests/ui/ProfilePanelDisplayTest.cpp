@@ -67,17 +67,17 @@ TEST(ProfileLabels, DefaultNamesAreShownInTheCurrentLanguageOnly) {
   };
   for (const Case& c : cases) {
     const std::string word = c.language == keltrane::kLanguageEnglish ? "Profile" : "Perfil";
-    EXPECT_EQ(kui::ShownProfileLabel(c.name, c.language, word), c.shown) << c.name << " under " << c.language;
+    EXPECT_EQ(keltrane::ShownProfileLabel(c.name, c.language, word), c.shown) << c.name << " under " << c.language;
   }
 }
 
 TEST(ProfileLabels, TheAddedNameTakesTheFirstFreeNumber) {
-  EXPECT_EQ(kui::NextProfileName({}, "Profile"), "Profile 1");
-  EXPECT_EQ(kui::NextProfileName({"Profile 1", "Profile 3"}, "Profile"), "Profile 2");
-  EXPECT_EQ(kui::NextProfileName({"profile 1", "Profile 1 "}, "Profile"), "Profile 1");
+  EXPECT_EQ(keltrane::NextProfileName({}, "Profile"), "Profile 1");
+  EXPECT_EQ(keltrane::NextProfileName({"Profile 1", "Profile 3"}, "Profile"), "Profile 2");
+  EXPECT_EQ(keltrane::NextProfileName({"profile 1", "Profile 1 "}, "Profile"), "Profile 1");
   std::vector<std::string> all;
   for (int n = 1; n <= 1000; ++n) all.push_back("Profile " + std::to_string(n));
-  EXPECT_EQ(kui::NextProfileName(all, "Profile"), "Profile 1000") << "the search ends at 1000";
+  EXPECT_EQ(keltrane::NextProfileName(all, "Profile"), "Profile 1000") << "the search ends at 1000";
 }
 
 // Answers the desktop's file dialog once it is open: `answer` sees it (null when none opened within three seconds)
