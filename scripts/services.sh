@@ -17,6 +17,18 @@ _keltrane_stop_services() {
 }
 trap _keltrane_stop_services EXIT
 
+# Starts a private session dbus-daemon listening on the socket $1 (the words
+# after it run it, e.g. under env), remembers its pid for the stop and sets
+# _keltrane_bus_address. Returns 1 when it does not start.
+_keltrane_private_bus() {
+  local socket=$1 out
+  shift
+  out=$("$@" dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$socket") || return 1
+  # First line: the address; second line: the pid.
+  _keltrane_bus_address=$(sed -n 1p <<<"$out")
+  _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
+}
+
 start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
@@ -46,7 +58,7 @@ start_xvfb() {
 # names the folder with one file of variables per slot, which a test given that
 # slot reads before its main (tests/TestSlot.cpp).
 start_display_slots() {
-  local count=$1 dir i number out ids=()
+  local count=$1 dir i number ids=()
   dir=$(mktemp -d /tmp/keltrane-slots.XXXXXX)
   for i in $(seq 1 "$count"); do
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension XTEST +extension XInputExtension \
@@ -61,12 +73,11 @@ start_display_slots() {
       echo "the X server of display slot $i did not start" >&2
       return 1
     fi
-    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/bus-$i") || {
+    _keltrane_private_bus "$dir/bus-$i" || {
       echo "the session D-Bus of display slot $i did not start" >&2
       return 1
     }
-    _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
-    printf 'DISPLAY=:%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$number" "$(sed -n 1p <<<"$out")" >"$dir/slot$i"
+    printf 'DISPLAY=:%s\nDBUS_SESSION_BUS_ADDRESS=%s\n' "$number" "$_keltrane_bus_address" >"$dir/slot$i"
     ids+=("{\"id\": \"slot$i\", \"slots\": 1}")
   done
   (
@@ -85,16 +96,13 @@ start_session_bus() {
       org.freedesktop.DBus.GetId >/dev/null 2>&1; then
     return 0
   fi
-  local dir out
+  local dir
   dir=$(mktemp -d /tmp/keltrane-bus.XXXXXX)
-  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/socket") || {
+  _keltrane_private_bus "$dir/socket" || {
     echo "dbus-daemon --session did not start" >&2
     return 1
   }
-  # First line: the address; second line: the pid.
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  export DBUS_SESSION_BUS_ADDRESS
-  _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
+  export DBUS_SESSION_BUS_ADDRESS=$_keltrane_bus_address
 }
 
 _keltrane_bus_has() {
@@ -241,7 +249,7 @@ start_screencast_services() {
     /usr/libexec/xdg-desktop-portal-wlr; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed" >&2; return 1; }
   done
-  local dir out bus
+  local dir bus
   dir=$(mktemp -d /tmp/keltrane-screencast.XXXXXX)
   chmod 700 "$dir"
   mkdir -m 700 "$dir/pipewire" "$dir/home"
@@ -250,12 +258,11 @@ start_screencast_services() {
     XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" XDG_STATE_HOME="$dir/home/.local/state"
     WAYLAND_DISPLAY="$KELTRANE_WAYLAND_DISPLAY" XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland)
   # The bus starts what it activates (the permission store) in the same folders.
-  out=$("${env[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$dir/bus") || {
+  _keltrane_private_bus "$dir/bus" "${env[@]}" || {
     echo "the portal's dbus-daemon did not start" >&2
     return 1
   }
-  bus=$(sed -n 1p <<<"$out")
-  _keltrane_started_pids+=("$(sed -n 2p <<<"$out")")
+  bus=$_keltrane_bus_address
   env+=(DBUS_SESSION_BUS_ADDRESS="$bus")
 
   "${env[@]}" pipewire >"$dir/pipewire.log" 2>&1 &
