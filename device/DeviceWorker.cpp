@@ -36,12 +36,11 @@ void DeviceWorker::Pass() {
       m_tasks.PopFront();  // dropped while no keyboard is there
       return;
     }
-    m_host.EnableWindow(false);
+    m_host.TaskRunning(true);
     RunTask(code);
-    m_host.EnableWindow(true);
+    m_host.TaskRunning(false);
     m_tasks.PopFront();
-  } else if (m_host.DeviceConnected() && m_host.WindowVisible() && m_host.PageIndex() == kLightingPage &&
-             HasHostDrivenLighting(m_host.DeviceType()) &&
+  } else if (m_host.DeviceConnected() && m_host.LightPageShown() && HasHostDrivenLighting(m_host.DeviceType()) &&
              (m_host.LightFlags() & (lightbit::kMusic | lightbit::kScreen)) != 0) {
     m_operations.LiveLightingFrame(m_host.LightFlags());
   }
@@ -50,7 +49,7 @@ void DeviceWorker::Pass() {
 }
 
 void DeviceWorker::FinishConfigurationTask() {
-  m_host.CloseBusyDialog();
+  m_host.ConfigurationWritten();
   m_link.Pause(pause::kAfterTask);
 }
 

@@ -18,8 +18,6 @@ namespace keltrane {
 // worker thread.
 class DeviceWorker : public CThreadBasic {
  public:
-  static constexpr int kLightingPage = 3;
-
   DeviceWorker(DeviceLink& link, WorkerHost& host, DetectionHost& detection, KeyboardOperations& operations,
                TaskHandlers& handlers);
   ~DeviceWorker() override;

@@ -75,4 +75,16 @@ class KeyboardView {
   virtual void ShowKeyColours(const std::vector<KeyColour>& colours) = 0;
 };
 
+// The keyboard view of a session that shows none (a command run without a window): no live colours, no keys.
+class NoKeyboardView final : public KeyboardView {
+ public:
+  std::uint32_t LiveColour(int, int, bool) override { return 0; }
+  void SetKeyColor(int, std::uint32_t) override {}
+  void UpdateControl() override {}
+  std::vector<LiveKeyItem> GetKeyItems() override { return {}; }
+  void SetAllKeysColour(std::uint32_t) override {}
+  void ClearModeColour() override {}
+  void ShowKeyColours(const std::vector<KeyColour>&) override {}
+};
+
 }  // namespace keltrane

@@ -1,23 +1,24 @@
-// What the device worker reads from and does to the main window, and the work of
+// What the device worker reads from and tells the keyboard session, and the work of
 // tasks that belongs to other parts of the program (visualizer, online update,
 // software macro playback).
 #pragma once
 
 namespace keltrane {
 
-// Implemented by the main window; called on the device worker thread.
+// Implemented by the keyboard session; called on the device worker thread.
 class WorkerHost {
  public:
   virtual ~WorkerHost() = default;
   virtual bool DeviceConnected() = 0;
   virtual bool KeyboardPresent() = 0;
-  virtual bool WindowVisible() = 0;
+  // The light page is in front of a shown window: the idle passes send live frames then.
+  virtual bool LightPageShown() = 0;
   virtual int DeviceType() = 0;
-  virtual int PageIndex() = 0;  // 3 is the lighting page
   virtual int LightFlags() = 0;
-  virtual void EnableWindow(bool enable) = 0;
-  // Closes the busy dialog if one is open (MDialog::DoOK).
-  virtual void CloseBusyDialog() = 0;
+  // A task starts running (true) or has ended (false).
+  virtual void TaskRunning(bool running) = 0;
+  // A configuration task has written to the keyboard (a busy dialog waiting for it may close).
+  virtual void ConfigurationWritten() = 0;
 };
 
 // Work that the worker runs for tasks owned by other parts. Called on the worker.

@@ -1,8 +1,7 @@
-// The main window: its frame and home page as control rows, start-up of its services, page switching, the
-// connection display, language reload, the tray icon, closing and the exit sequence.
+// The main window: its frame and home page as control rows, the start of its keyboard session, page switching, the
+// session's events (connection, data, update), language reload, the tray icon, closing and the exit sequence.
 #include "ui/KeyboardDlg.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -12,20 +11,14 @@
 #include "app/Language.h"
 #include "app/ModelData.h"
 #include "app/UserSettings.h"
-#include "device/DetectionStep.h"
 #include "device/TaskCodes.h"
-#include "formats/KeyCodes.h"
 #include "host/DesktopActions.h"
 #include "host/DriverSetup.h"
-#include "host/EvdevKeyFilter.h"
-#include "host/HotPlug.h"
-#include "host/SleepMonitor.h"
 #include "model/DeviceType.h"
 #include "model/LanguageKeys.h"
 #include "platform/FileRead.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "platform/ThreadName.h"
 #include "ui/CloseTipDialog.h"
 #include "ui/CustomKeyPage.h"
 #include "ui/KeyboardViewAdapter.h"
@@ -44,17 +37,9 @@ using namespace LumoUI;
 namespace {
 
 // Private messages that carry work from other threads to the window thread.
-constexpr UINT KM_SHOW_CONNECTION = WM_USER + 0x301;  // wParam: connected
-constexpr UINT KM_DEVICE_CHANGE = WM_USER + 0x302;    // wParam: event; lParam: heap string (the name)
-constexpr UINT KM_DEVICE_STATE = WM_USER + 0x303;     // wParam: device type (0 resets all); lParam: state
-constexpr UINT KM_ENABLE = WM_USER + 0x304;           // wParam: enable
-constexpr UINT KM_LIVE_START = WM_USER + 0x305;
+constexpr UINT KM_RUN_POSTED = WM_USER + 0x301;  // runs the oldest work of PostToWindow
 constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
-constexpr UINT KM_RELOAD_PAGE = WM_USER + 0x307;  // wParam: tab index
-constexpr UINT KM_RESTORE_LIGHTING = WM_USER + 0x308;
-constexpr UINT KM_UPGRADE_STATUS = WM_USER + 0x309;  // wParam: firmware; lParam: the button's status
-constexpr UINT KM_UPDATE_FAILED = WM_USER + 0x30A;   // lParam: text key of what went wrong
-constexpr UINT KM_OFFER_DRIVER = WM_USER + 0x30B;    // posted by the first paint of the window
+constexpr UINT KM_OFFER_DRIVER = WM_USER + 0x30B;  // posted by the first paint of the window
 
 constexpr UINT kResourceWindowIcon = 107;
 constexpr std::size_t kMaxIconBytes = 1u << 20;
@@ -74,7 +59,6 @@ constexpr int kTabHomeIndex = 0;
 constexpr int kTabFirstPageIndex = 1;
 constexpr int kTabItemLightPage = 3;
 constexpr int kTabItemSettingsPage = 4;
-constexpr int kFeatureFlagsMidRange = 0x47;
 
 ControlSpec Border(UINT id, CRect rect) {
   ControlSpec r = Row(id, "CArea", Layer::kArea, rect);
@@ -130,91 +114,102 @@ std::string ProgramIconPath(int size) {
 
 }  // namespace
 
-// What key action records (programs, addresses, pasted text, profile switch) do on this desktop.
-class KeyboardDlg::ActionRunner : public host::KeyActionRunner {
+// The light page's keyboard view as the keyboard operations see it: the worker sets its key colours under the view's
+// item lock, and the page repaints it while it shows live colours.
+class KeyboardDlg::LightPreview : public ::keltrane::KeyboardView {
  public:
-  explicit ActionRunner(KeyboardDlg& owner) : m_owner(owner) {}
-  void StartProgram(const std::string& path) override { host::StartProgramWithoutShell(path); }
-  void OpenAddress(const std::string& address) override { host::OpenAddressWithDesktop(address); }
-  void PasteText(const std::string& text) override {
-    if (!m_clipboard) m_clipboard = host::MakeGtkClipboardText();
-    host::PasteTextThroughClipboard(text, *m_clipboard, m_owner.m_vhidev, host::PauseRunningMainLoop);
+  explicit LightPreview(KeyboardDlg& owner) : m_owner(owner) {}
+  std::uint32_t LiveColour(int row, int column, bool screen) override {
+    lighting::LiveLighting* live = m_owner.m_session ? m_owner.m_session->LiveLights() : nullptr;
+    return live ? live->LiveColour(row, column, screen) : 0;
   }
-  void SwitchProfile(int profileId) override { m_owner.SwitchToProfile(profileId); }
+  void SetKeyColor(int keyCode, std::uint32_t colour) override {
+    if (KeyboardCtrl* view = View()) view->SetKeyColor(static_cast<DWORD>(keyCode), colour);
+  }
+  void UpdateControl() override {}
+  std::vector<LiveKeyItem> GetKeyItems() override {
+    std::vector<LiveKeyItem> items;
+    if (KeyboardCtrl* view = View())
+      for (KEY_INFO* key : view->GetKeyItems())
+        items.push_back({m_owner.Layout().LightPosition(key->keyValue), view->GetKeyColor(key->keyValue)});
+    return items;
+  }
+  void SetAllKeysColour(std::uint32_t colour) override {
+    if (KeyboardCtrl* view = View()) view->ResetAllItemsColor(colour);
+  }
+  void ClearModeColour() override { SetAllKeysColour(0); }
+  void ShowKeyColours(const std::vector<KeyColour>& colours) override {
+    if (KeyboardCtrl* view = View())
+      for (const KeyColour& c : colours)
+        view->SetKeyColor(static_cast<DWORD>(c.keyCode), static_cast<COLORREF>(c.keyRgb));
+  }
 
  private:
-  KeyboardDlg& m_owner;
-  std::unique_ptr<host::ClipboardText> m_clipboard;
-};
-
-// What the updater asks of the program, from the worker thread: what shows is posted to the window thread.
-class KeyboardDlg::UpdateBridge : public host::UpdateHost {
- public:
-  explicit UpdateBridge(KeyboardDlg& owner) : m_owner(owner) {}
-  void PostProgress(int percent) override { m_owner.PostMessageW(KM_TRAY, 0, percent); }
-  void SetUpgradeStatus(bool firmware, int status) override {
-    m_owner.PostMessageW(KM_UPGRADE_STATUS, firmware ? 1 : 0, status);
+  KeyboardCtrl* View() {
+    auto* adapter = dynamic_cast<KeyboardViewAdapter*>(m_owner.KeyboardView(kFeatureLighting));
+    return adapter ? adapter->View() : nullptr;
   }
-  void ReportFailure(int textKey) override { m_owner.PostMessageW(KM_UPDATE_FAILED, 0, textKey); }
-  int ReadKeyboardFirmwareVersion() override {
-    int version = -1;
-    if (!m_owner.m_connected.load() || !m_owner.m_link.ReadFirmwareVersion(version)) return -1;
-    return version;
-  }
-  void CloseKeyboardHandles() override { m_owner.m_link.CloseAll(); }
-  void RunDetection() override { DetectionStep::Run(m_owner.m_link, m_owner); }
-  bool OpenWithDefaultHandler(const std::string& path) override { return host::OpenFileWithDesktop(path); }
-  bool StartProgram(const std::string& path) override { return host::StartProgramWithoutShell(path); }
-  void EndProgram() override { m_owner.PostMessageW(KM_EXIT, 0, kExitRequest); }
-
- private:
   KeyboardDlg& m_owner;
 };
+
+namespace {
+
+// The session's part of the window's options.
+SessionOptions SessionOptionsOf(const KeyboardDlgOptions& o) {
+  SessionOptions s;
+  s.simulate = o.simulate;
+  s.useKeyFilter = o.useKeyFilter;
+  s.useDeviceMonitor = o.useDeviceMonitor;
+  s.useSleepMonitor = o.useSleepMonitor;
+  s.followApplications = o.followApplications;
+  s.session = o.session;
+  if (o.session.focus == platform::FocusBackend::kX11) {
+    // The active window is the window manager's word, read on the toolkit's own display.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display)) s.focusDisplay = gdk_display_get_name(display);
+  }
+  s.audioServer = o.audioServer;
+  s.settingsName = DeviceName();
+  s.checkForUpdates = o.checkForUpdates;
+  s.updateAuthorityFile = o.updateAuthorityFile;
+  s.updateAddress = o.updateAddress;
+  s.onTaskPushed = o.onTaskPushed;
+  return s;
+}
+
+}  // namespace
 
 KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
     : m_options(std::move(options)),
-      m_link(DeviceLink::Instance()),
-      m_operations(m_link, m_data, *this, *this, *this),
-      m_worker(m_link, *this, *this, m_operations, *this),
-      m_vhidev(host::VHidev::Instance()),
+      m_preview(std::make_unique<LightPreview>(*this)),
+      m_session(std::make_unique<KeyboardSession>(
+          SessionOptionsOf(m_options), [this](std::function<void()> work) { PostToWindow(std::move(work)); }, this,
+          m_preview.get(), this)),
       m_reportFirstFrame(std::getenv("KELTRANE_REPORT_FIRST_FRAME") != nullptr) {}
 
 KeyboardDlg::~KeyboardDlg() {
   if (m_endAfterLoopsTimer) g_source_remove(m_endAfterLoopsTimer);
   // Whatever ended the window, nothing of ours keeps running or holding the keyboard.
-  StopServices();
-  m_live.reset();
+  m_session->Stop();
   if (m_tray) m_tray->Remove();
-  m_store.CloseDatabase();
+  m_session.reset();
 }
 
-void KeyboardDlg::StopServices() {
-  // The worker first, so no task touches the keyboard while the rest is let go; then everything that calls into
-  // the window's controls from its own thread (the worker's live frames, the capture thread's music level).
-  // A download in progress ends at its next block, and a version check not started yet does not start.
-  if (m_updateClient) m_updateClient->Close();
-  m_worker.Stop();
-  m_worker.Join();
+void KeyboardDlg::PostToWindow(std::function<void()> work) {
+  std::lock_guard lock(m_postedLock);
+  m_posted.push_back(std::move(work));
+  if (!PostMessageW(KM_RUN_POSTED, 0, 0)) m_posted.pop_back();
+}
+
+void KeyboardDlg::RunPosted() {
+  std::function<void()> work;
   {
-    std::lock_guard lock(m_checkThreadsLock);
-    m_checksStopped = true;
+    std::lock_guard lock(m_postedLock);
+    if (m_posted.empty()) return;
+    work = std::move(m_posted.front());
+    m_posted.pop_front();
   }
-  for (std::thread& check : m_checkThreads)
-    if (check.joinable()) check.join();
-  m_checkThreads.clear();
-  if (m_sleep) m_sleep->Stop();
-  if (m_focusSource) g_source_remove(m_focusSource);
-  m_focusSource = 0;
-  m_focusWatch.reset();
-  if (m_monitor) m_monitor->Stop();
-  {
-    std::lock_guard lock(m_filterLock);
-    if (m_filter) m_filter->ShutdownFilter();  // the keyboard's keys reach the desktop directly again
-  }
-  if (m_keyActions) m_keyActions->StopPlayback();
-  StopKeyCapture();
-  StopRawInput();
-  if (m_live) m_live->Stop();
+  work();
 }
 
 bool KeyboardDlg::Open() {
@@ -225,7 +220,7 @@ bool KeyboardDlg::Open() {
     return false;
   if (Manager::GetBackend() != BackendKind::Gtk) CenterWindow();
   ShowWindow(m_options.startHidden ? SW_HIDE : SW_SHOWNORMAL);
-  m_visible = !m_options.startHidden;
+  SetVisible(!m_options.startHidden);
   return true;
 }
 
@@ -336,7 +331,7 @@ void KeyboardDlg::InitUI(CRect client) {
   ShowHomeView();
 
   if (auto* home = dynamic_cast<MPanel*>(m_pages[0])) {
-    BuildControls(HostOf(*home, LanguageText), HomeRows(w, h, m_versionLabel, m_copyrightLabel));
+    BuildControls(HostOf(*home, LanguageText), HomeRows(w, h, m_session->VersionLabel(), m_session->CopyrightLabel()));
   }
   // The keyboard's pages, each in its tab layout.
   for (int i = 1; i < 5; ++i) {
@@ -357,7 +352,7 @@ void KeyboardDlg::UISize(CRect client) {
   if (!m_closeButton) return;
   const int w = client.Width(), h = client.Height();
   std::vector<ControlSpec> rows = FrameRows(w, h);
-  std::vector<ControlSpec> home = HomeRows(w, h, m_versionLabel, m_copyrightLabel);
+  std::vector<ControlSpec> home = HomeRows(w, h, m_session->VersionLabel(), m_session->CopyrightLabel());
   rows.insert(rows.end(), home.begin(), home.end());
   for (const ControlSpec& row : rows)
     if (MControl* c = GetControl(row.id)) c->SetControlRect(row.rect);
@@ -423,56 +418,22 @@ int KeyboardDlg::OnInitDialog() {
   // sizes are the same instead of stretching it over its tile.
   GetPaintManager().SetWindowMixSize(kMainWindowWidth, kMainWindowHeight);
   GetPaintManager().SetWindowMaxSize(kMainWindowWidth, kMainWindowHeight);
-  OpenVirtualDevice();
-
-  // The filter's observers: software key actions for keys mapped on the host.
-  if (m_options.useKeyFilter && !m_options.simulate) {
-    auto filter = std::make_unique<host::EvdevKeyFilter>("/dev/input", host::TimeCriticalThreadStart("key filter"));
-    m_evdevFilter = filter.get();
-    m_keyFilter = std::move(filter);
+  m_session->Load();
+  if (!m_session->VirtualDeviceFound() && m_options.installDriver) {
+    // The driver set-up and its message box come once the window has drawn its first frame (so it is mapped and
+    // shown): opened during the set-up, the box ends up under the window and the program looks hung. A hidden
+    // start offers it when the window first shows.
+    m_driverOffer = DriverOffer::kWaitingForWindow;
   }
-  m_filter = std::make_unique<host::HidUsbFilter>(
-      m_keyFilter.get(), [this] { m_vhidev.ReleaseAll(); }, host::TimeCriticalThreadStart("filter monitor"));
-  m_keyActions = std::make_unique<host::SoftwareKeyActions>(
-      m_vhidev, [this](int code, KeyMapping* mapping) { return m_filter->LookUpMapping(code, mapping); },
-      [this](int macroId) { m_worker.QueueMacro(macroId); }, this);
-  m_filter->AddObserver(m_keyActions.get(), &host::SoftwareKeyActions::OnFilterKey);
-  m_actionRunner = std::make_unique<ActionRunner>(*this);
-
-  // Live lighting: the audio capture opens only while the light page wants music.
-  m_musicFrameMs = 33;
-  lighting::LiveLightingOptions live;
-  live.audioServer = m_options.audioServer;
-  live.audioPeriodMs = m_musicFrameMs;
-  live.screen = m_options.session.screen;
-  live.settingsName = DeviceName();
-  m_live = std::make_unique<lighting::LiveLighting>(
-      *this, [this](int level) { m_operations.MusicLevel(level); }, live);
-
   AddTrayIcon();
   SetProgramIcon();
-
-  host::UpdateHttpSettings http;
-  http.caFile = m_options.updateAuthorityFile;
-  m_updateClient = std::make_unique<host::UpdateClient>(http);
-  m_updateBridge = std::make_unique<UpdateBridge>(*this);
-  m_updater = std::make_unique<host::Updater>(*m_updateClient, *m_updateBridge);
-
-  m_link.ClearModes();  // the catalogue's connections are the link's whole table
-  m_catalogue.Load(platform::ModuleFolder() + "config.xml", this);
-  SetUpdateSources();
-  // After a sleep the keyboard is initialised again, as after a connection.
-  if (m_options.useSleepMonitor) {
-    m_sleep = std::make_unique<host::SleepMonitor>([this] {
-      if (m_connected.load() && !m_exiting) PushTask(task::kInitialise);
-    });
-    m_sleep->Start();
-  }
-  StartFocusWatch();
+  // The catalogue's keyboards and lines.
+  if (m_keyboards)
+    for (const DeviceEntry& model : Models()) m_keyboards->AddDevice(model.name.c_str(), 0, 0, model.deviceType, true);
+  if (m_versionText) m_versionText->SetTitle(m_session->VersionLabel().c_str());
+  if (m_copyrightText) m_copyrightText->SetTitle(m_session->CopyrightLabel().c_str());
   SetMTimer(10);
-  m_worker.Start();
-  PushTask(task::kSoftwareCheck);
-  PushTask(task::kFirstDetection);
+  m_session->Start();
   m_holdEnd = false;
   if (m_endRequested) {
     // Ended during the set-up: once the window's loop runs, as a request then would have been.
@@ -496,14 +457,6 @@ void KeyboardDlg::SetProgramIcon() {
   SetIcon(kResourceWindowIcon);
 }
 
-void KeyboardDlg::OpenVirtualDevice() {
-  if (m_vhidev.FindVirtualDevice() || !m_options.installDriver) return;
-  // The driver set-up and its message box come once the window has drawn its first frame (so it is mapped and
-  // shown): opened during the set-up, the box ends up under the window and the program looks hung. A hidden start
-  // offers it when the window first shows.
-  m_driverOffer = DriverOffer::kWaitingForWindow;
-}
-
 void KeyboardDlg::OfferDriver() {
   if (m_driverOffer != DriverOffer::kPosted) return;
   if (m_exiting || m_endRequested || !GetSafeHwnd()) {
@@ -514,7 +467,7 @@ void KeyboardDlg::OfferDriver() {
   m_driverOffer = DriverOffer::kOpen;
   // An end request while the box's own loop runs waits for the box, as one during the set-up does.
   m_holdEnd = true;
-  if (!host::InstallDriver(m_vhidev)) {
+  if (!host::InstallDriver(m_session->VirtualDevice())) {
     std::fputs(
         "keltrane: no virtual input device and the driver set-up did not install it: key remapping on the "
         "computer is off\n",
@@ -559,94 +512,7 @@ void KeyboardDlg::UpdateTrayTexts() {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Catalogue and layout
-
-void KeyboardDlg::AddDevice(const DeviceEntry& model) {
-  m_models.push_back(model);
-  if (m_keyboards) m_keyboards->AddDevice(model.name.c_str(), 0, 0, model.deviceType, true);
-}
-
-void KeyboardDlg::AddConnection(const CatalogueEntry& connection) { m_link.AddMode(connection); }
-
-void KeyboardDlg::SetVersionLabel(const std::string& text) {
-  m_versionLabel = text;
-  if (m_versionText) m_versionText->SetTitle(text.c_str());
-}
-
-void KeyboardDlg::SetCopyrightLabel(const std::string& text) {
-  m_copyrightLabel = text;
-  if (m_copyrightText) m_copyrightText->SetTitle(text.c_str());
-}
-
-void KeyboardDlg::LoadLayout(int deviceType) {
-  m_deviceType = deviceType;
-  SwitchModel(m_layout, deviceType, m_catalogue.Models(), &m_store, UserDataFolder(), platform::ModuleFolder(), this);
-  m_menuFlags = m_layout.FeatureFlags();
-  SetUpdateSources();
-}
-
-void KeyboardDlg::SetUpdateSources() {
-  if (!m_updater) return;
-  const SoftwareInfo& software = m_catalogue.Software();
-  host::UpdateSources sources;
-  sources.softwareVersion = software.version;
-  sources.softwareUrl = m_options.updateAddress.empty() ? software.upgrade : m_options.updateAddress;
-  sources.publicKey = software.upgradeKey;
-  sources.firmwareUrl =
-      m_options.updateAddress.empty() ? m_layout.FirmwareUrl() : m_options.updateAddress + "firmware/";
-  sources.firmwareFile = m_layout.FirmwareFile();
-  sources.tempFolder = UserDataFolder() + "temp/";
-  sources.programFolder = platform::ModuleFolder();
-  m_updater->SetSources(sources);
-}
-
-void KeyboardDlg::CheckSoftwareVersion() { StartUpdateCheck(false); }
-
-void KeyboardDlg::CheckFirmwareVersion() { StartUpdateCheck(true); }
-
-void KeyboardDlg::StartUpdateCheck(bool firmware) {
-  // A version check waits on the network (up to the connect timeout when offline); on a thread of its own it
-  // does not hold up the detection and the keyboard's initialisation queued behind it. Checks run one at a time.
-  if (!m_updater || !m_options.checkForUpdates) return;
-  std::lock_guard lock(m_checkThreadsLock);
-  if (m_checksStopped) return;
-  m_checkThreads.emplace_back([this, firmware] {
-    platform::NameThisThread("update-check");
-    std::lock_guard one(m_checkRunLock);
-    if (firmware)
-      m_updater->CheckFirmware();
-    else
-      m_updater->CheckSoftware();
-  });
-}
-
-void KeyboardDlg::DownloadSoftware() {
-  if (!m_updater) return;
-  m_downloadTextKey = lang::kUpdateSoftware;
-  m_updater->DownloadSoftware();
-}
-
-void KeyboardDlg::DownloadFirmwareTool() {
-  if (!m_updater) return;
-  m_downloadTextKey = lang::kUpdateFirmware;
-  m_updater->DownloadFirmwareTool();
-}
-
-void KeyboardDlg::StartFirmwareTool() {
-  if (m_updater) m_updater->StartFirmwareTool();
-}
-
-void KeyboardDlg::ShowDownloadProgress(int percent) {
-  const int key = m_downloadTextKey.load() ? m_downloadTextKey.load() : lang::kUpdateSoftware;
-  const std::string text = LanguageText(key) + "  " + std::to_string(percent) + "%";
-  SetProgress(percent, text.c_str(), CRect());
-}
-
-void KeyboardDlg::RegisterHotplug() {
-  if (!m_options.useDeviceMonitor || m_options.simulate) return;
-  m_monitor = std::make_unique<host::DeviceMonitor>(this);
-  if (!m_monitor->Start()) std::fprintf(stderr, "keltrane: no hot-plug notices (udev monitor unavailable)\n");
-}
+// Layout
 
 LayoutKeyboardView* KeyboardDlg::KeyboardView(int featureBit) {
   for (auto& page : m_pageObjects)
@@ -686,63 +552,20 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         UpdateCloseTooltip();
       }
       break;
-    case KM_RUN_KEY_ACTION:
-      if (m_actionRunner) host::RunKeyActionRecord(m_store, static_cast<int>(lParam), *m_actionRunner);
-      return 1;
     case KM_TRAY:
-      // The same message carries the tray icon's mouse messages and the download progress in percent.
-      if (lParam >= 0 && lParam <= 100)
-        ShowDownloadProgress(static_cast<int>(lParam));
-      else
-        OnTrayMessage(lParam);
+      OnTrayMessage(lParam);
       return 0;
-    case KM_UPGRADE_STATUS:
-      if (auto* page = dynamic_cast<SettingsPage*>(PageAt(kTabItemSettingsPage)))
-        page->SetUpgradeStatus(wParam != 0, static_cast<int>(lParam));
-      return 0;
-    case KM_UPDATE_FAILED: {
-      ShowDownloadProgress(100);  // the progress overlay goes away
-      const int title = m_downloadTextKey.load() ? m_downloadTextKey.load() : lang::kUpdateSoftware;
-      ShowMessageBox(m_hWnd, LanguageText(static_cast<int>(lParam)), LanguageText(title), kMessageBoxNotice);
-      return 0;
-    }
     case KM_EXIT:
       if (lParam == kExitRequest) ExitSequence("the update installer takes over");
       return 0;
     case KM_RELOAD_TEXTS:
       ReloadTexts();
       break;
-    case KM_SHOW_CONNECTION:
-      ApplyConnectionDisplay(wParam != 0);
+    case KM_RUN_POSTED:
+      RunPosted();
       return 0;
     case KM_OFFER_DRIVER:
       OfferDriver();
-      return 0;
-    case KM_DEVICE_CHANGE: {
-      std::unique_ptr<std::string> name(reinterpret_cast<std::string*>(lParam));
-      OnDeviceChangeMessage(static_cast<unsigned>(wParam), name ? *name : std::string());
-      return 0;
-    }
-    case KM_DEVICE_STATE:
-      if (m_keyboards) {
-        if (wParam == 0)
-          m_keyboards->ResetAllState();
-        else
-          m_keyboards->SetDeviceState(static_cast<int>(wParam), static_cast<int>(lParam));
-      }
-      return 0;
-    case KM_ENABLE:
-      MWindow::EnableWindow(static_cast<int>(wParam));
-      return 0;
-    case KM_LIVE_START:
-      StartLiveLighting();
-      return 0;
-    case KM_RESTORE_LIGHTING:
-      StartLiveLighting();
-      RestoreLighting();
-      return 0;
-    case KM_RELOAD_PAGE:
-      if (Page* page = PageAt(static_cast<int>(wParam))) page->Reload();
       return 0;
     case KM_HIDE_TABS:
       if (m_tabs && m_tabs->GetSelectItem() == kTabHomeIndex) HideTabs();
@@ -753,10 +576,10 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         std::fputs("keltrane: the driver set-up was not offered: the window closed before it showed\n", stderr);
       }
       // The controls go with the window: the threads that call into them stop first.
-      StopServices();
+      m_session->Stop();
       break;
     case WM_SHOWWINDOW:
-      m_visible = wParam != 0;
+      SetVisible(wParam != 0);
       break;
     case WM_PAINT: {
       // The paint manager draws the controls inside the dialog's handling, so the first frame is reported
@@ -793,7 +616,7 @@ LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam)
   for (auto& page : m_pageObjects)
     if (page && page->OnNotify(id, code, wParam, lParam)) return 0;
   if (code != NOTIFY_CLICK) return 0;
-  const SoftwareInfo& software = m_catalogue.Software();
+  const SoftwareInfo& software = m_session->Catalog().Software();
   switch (id) {
     case kIdClose:
       OnCloseButton();
@@ -815,28 +638,28 @@ LRESULT KeyboardDlg::OnMessage(UINT id, UINT code, WPARAM wParam, LPARAM lParam)
 
 void KeyboardDlg::OnTabSelected(int index) {
   const int itemId = m_tabs ? m_tabs->GetItemID(index) : 0;
-  if (Page* left = PageAt(m_selectedTab.load()); left && m_selectedTab.load() != index) left->Shown(false);
+  if (Page* left = PageAt(m_selectedTab); left && m_selectedTab != index) left->Shown(false);
   if (Page* shown = PageAt(index)) shown->Shown(true);
-  m_selectedTab = index;
+  SetSelectedTab(index);
   // The tab control shows the selected page after this notification; the home view hides the tabs then.
   if (itemId == 0) PostMessageW(KM_HIDE_TABS, 0, 0);
   // The live lighting follows the page shown (the light page's refresh comes with that page).
-  if (m_live) m_live->Refresh();
-  (void)kTabItemLightPage;
+  m_session->RefreshLiveLighting();
 }
 
 void KeyboardDlg::OnKeyboardPressed() {
   ShowKeyboardTabs();
-  if (m_deviceType.load() < kFirstUnknownType && m_tabs) m_tabs->SetSelectItem(kTabFirstPageIndex);
+  const int current = m_session->DeviceType();
+  if (current < kFirstUnknownType && m_tabs) m_tabs->SetSelectItem(kTabFirstPageIndex);
   const int type = m_keyboards ? m_keyboards->GetCurDeviceType() : 0;
   if (type == 0) return;
-  if (type != m_deviceType.load()) PushTask(task::kSwitchDevice);
+  if (type != current) PushTask(task::kSwitchDevice);
 }
 
 void KeyboardDlg::ShowHomeView() {
   if (m_tabs) m_tabs->SetSelectItem(kTabHomeIndex);
   HideTabs();
-  m_selectedTab = kTabHomeIndex;
+  SetSelectedTab(kTabHomeIndex);
 }
 
 void KeyboardDlg::HideTabs() {
@@ -857,45 +680,65 @@ std::string KeyboardDlg::ConnectionText() const {
   return m_connectionText ? std::string(m_connectionText->GetTitle().c_str()) : std::string();
 }
 
-bool KeyboardDlg::Shown() const { return m_visible.load(); }
+void KeyboardDlg::SetVisible(bool visible) {
+  m_visible = visible;
+  m_session->SetLightPageShown(m_visible && m_selectedTab == kTabItemLightPage);
+}
 
-int KeyboardDlg::PageIndex() { return m_selectedTab.load(); }
-
-bool KeyboardDlg::LightPageShown() { return m_visible.load() && m_tabs && m_selectedTab.load() == kTabItemLightPage; }
+void KeyboardDlg::SetSelectedTab(int index) {
+  m_selectedTab = index;
+  m_session->SetLightPageShown(m_visible && m_selectedTab == kTabItemLightPage);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
-// Connection display
+// The session's events
 
-void KeyboardDlg::ShowConnected() { PostMessageW(KM_SHOW_CONNECTION, 1, 0); }
-void KeyboardDlg::ShowNoDevice() { PostMessageW(KM_SHOW_CONNECTION, 0, 0); }
-
-void KeyboardDlg::ApplyConnectionDisplay(bool connected) {
+void KeyboardDlg::ConnectionChanged(bool connected, bool ready) {
   CloseTransientWindows();
-  if (!connected) {
+  if (connected) {
+    SetConnectionText(lang::kKeyboardConnected);
+    if (m_session->DeviceType() < kFirstUnknownType && m_tabs)
+      for (int i = 1; i <= 4; ++i) m_tabs->SetItemVisible(i, 1);
+  }
+  if (!ready) {
     SetConnectionText(lang::kNoKeyboardConnected);
     ShowHomeView();
-    m_monitorState = 0;
-    return;
-  }
-  SetConnectionText(lang::kKeyboardConnected);
-  const int type = m_deviceType.load();
-  if (type < kFirstUnknownType && m_tabs) {
-    for (int i = 1; i <= 4; ++i) m_tabs->SetItemVisible(i, 1);
-    if (type > kLastProtocolAType) m_menuFlags = kFeatureFlagsMidRange;
-  }
-  const int kind = m_connectionKind.load();
-  const bool throughReceiver = kind == kConnectionReceiver || kind == kConnectionWireless;
-  if (throughReceiver && !m_keyboardPresent.load()) {
-    SetConnectionText(lang::kNoKeyboardConnected);
-    ShowHomeView();
-    m_monitorState = 0;
     return;
   }
   ShowKeyboardTabs();
   // A device type of 300 or more keeps the page the user is on.
-  if (m_tabs && type < kFirstUnknownType) m_tabs->SetSelectItem(kTabFirstPageIndex);
-  PostMessageW(KM_LIVE_START, 0, 0);
-  m_monitorState = 0;
+  if (m_tabs && m_session->DeviceType() < kFirstUnknownType) m_tabs->SetSelectItem(kTabFirstPageIndex);
+}
+
+void KeyboardDlg::DeviceStateChanged(int deviceType, int state) {
+  if (!m_keyboards) return;
+  if (deviceType == 0)
+    m_keyboards->ResetAllState();
+  else
+    m_keyboards->SetDeviceState(deviceType, state);
+}
+
+void KeyboardDlg::DataChanged(Data kind) {
+  const int tab = kind == Data::kKeyMappings ? 1 : kind == Data::kMacros ? 2 : kTabItemLightPage;
+  if (Page* page = PageAt(tab)) page->Reload();
+}
+
+void KeyboardDlg::ProfileChanged(int) {
+  if (Page* keys = PageAt(1)) keys->Reload();
+}
+
+void KeyboardDlg::UpdateProgress(int titleKey, int percent) {
+  const std::string text = LanguageText(titleKey) + "  " + std::to_string(percent) + "%";
+  SetProgress(percent, text.c_str(), CRect());
+}
+
+void KeyboardDlg::UpgradeStatus(bool firmware, int status) {
+  if (auto* page = dynamic_cast<SettingsPage*>(PageAt(kTabItemSettingsPage))) page->SetUpgradeStatus(firmware, status);
+}
+
+void KeyboardDlg::UpdateFailed(int titleKey, int reasonKey) {
+  UpdateProgress(titleKey, 100);  // the progress overlay goes away
+  ShowMessageBox(m_hWnd, LanguageText(reasonKey), LanguageText(titleKey), kMessageBoxNotice);
 }
 
 void KeyboardDlg::SetConnectionText(int key) {
@@ -922,133 +765,6 @@ void KeyboardDlg::CloseTransientWindows() {
   }
 }
 
-std::vector<ConnectionCandidate> KeyboardDlg::ConnectionEntries() {
-  std::lock_guard lock(m_entriesLock);
-  std::vector<ConnectionCandidate> out;
-  for (const CatalogueEntry& e : m_catalogue.Connections())
-    out.push_back({static_cast<int>(e.vendorId), static_cast<int>(e.productId), e.name, e.deviceType, e.modeValue});
-  return out;
-}
-
-void KeyboardDlg::MarkEntryPresent(std::size_t index) {
-  std::lock_guard lock(m_entriesLock);
-  auto& entries = m_catalogue.Connections();
-  if (index < entries.size()) entries[index].present = 1;
-}
-
-void KeyboardDlg::ResetAllDeviceStates() { PostMessageW(KM_DEVICE_STATE, 0, 0); }
-
-void KeyboardDlg::SetDeviceState(int deviceType, int state) {
-  if (deviceType > 0) PostMessageW(KM_DEVICE_STATE, static_cast<WPARAM>(deviceType), state);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Hot-plug
-
-void KeyboardDlg::OnDeviceChange(unsigned message, unsigned event, const std::string& interfaceName) {
-  if (message != host::kDeviceChangeMessage) return;
-  auto* name = new std::string(interfaceName);
-  if (!PostMessageW(KM_DEVICE_CHANGE, event, reinterpret_cast<LPARAM>(name))) delete name;
-}
-
-void KeyboardDlg::OnDeviceChangeMessage(unsigned event, const std::string& interfaceName) {
-  host::HotPlugOutcome outcome;
-  {
-    std::lock_guard lock(m_entriesLock);
-    outcome = host::HandleDeviceChange(event, interfaceName, m_catalogue.Connections());
-  }
-  if (outcome.eventKind != 0) m_monitorState = outcome.eventKind;
-  if (outcome.task != 0) PushTask(outcome.task);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Worker side
-
-void KeyboardDlg::PushTask(int code) {
-  m_worker.QueueTask(code);
-  if (m_options.onTaskPushed) m_options.onTaskPushed(code);
-}
-
-void KeyboardDlg::EnableWindow(bool enable) { PostMessageW(KM_ENABLE, enable ? 1 : 0, 0); }
-
-void KeyboardDlg::StartVisualizer() { PostMessageW(KM_LIVE_START, 0, 0); }
-
-void KeyboardDlg::PlayMacro(int macroId) {
-  if (m_keyActions) m_keyActions->PlayMacro(m_store, macroId);
-}
-
-int KeyboardDlg::UsageOfVirtualKey(int virtualKey) { return VirtualKeyToHidUsage(virtualKey); }
-
-void KeyboardDlg::ReloadKeyPage() { PostMessageW(KM_RELOAD_PAGE, 1, 0); }
-void KeyboardDlg::ReloadMacroPage() { PostMessageW(KM_RELOAD_PAGE, 2, 0); }
-void KeyboardDlg::ReloadLightPage() { PostMessageW(KM_RELOAD_PAGE, 3, 0); }
-
-void KeyboardDlg::ApplyLightStatus() {
-  // Posted after the light page's reload, so the mode it restores is the stored one.
-  PostMessageW(KM_RESTORE_LIGHTING, 0, 0);
-}
-
-void KeyboardDlg::StartLiveLighting() {
-  if (!m_live) return;
-  m_live->Start(m_layout.RowCount(), m_layout.ColumnCount(), CommandSetOf(m_deviceType.load()) == CommandSet::B);
-  m_live->Refresh();
-}
-
-void KeyboardDlg::RestoreLighting() {
-  // The first initialisation finds the keyboard as it kept itself; every later one (plugged in again, a resume) may
-  // find it at its power-on state, so the stored lighting is written again. Key mappings and macros live on the
-  // host (the filter's table was handed over by the same initialisation). Initialisations that come together (a
-  // resume that also re-plugs the keyboard) write once.
-  const auto now = std::chrono::steady_clock::now();
-  const bool first = !m_initialisedOnce;
-  m_initialisedOnce = true;
-  if (first || !m_connected.load() || !(m_menuFlags.load() & kFeatureLighting) || !PageAt(kTabItemLightPage)) return;
-  if (now - m_lastRestore < kRestoreInterval) return;
-  m_lastRestore = now;
-  PushTask(task::kWriteLighting);
-  if (m_lightFlags.load() & lightbit::kPerKey) PushTask(task::kWriteColours);
-}
-
-void KeyboardDlg::ConfigureFilter() {
-  std::vector<KeyMapping> mappings;
-  m_store.ListKeyMappings(m_currentProfile.load(), 0, mappings);
-  std::lock_guard lock(m_filterLock);
-  if (m_filter && !m_exiting) m_filter->ConfigureFilter(mappings);
-}
-
-std::uint32_t KeyboardDlg::LiveColour(int row, int column, bool screen) {
-  return m_live ? m_live->LiveColour(row, column, screen) : 0;
-}
-
-LumoUI::KeyboardCtrl* KeyboardDlg::LightView() {
-  auto* adapter = dynamic_cast<KeyboardViewAdapter*>(KeyboardView(kFeatureLighting));
-  return adapter ? adapter->View() : nullptr;
-}
-
-void KeyboardDlg::SetKeyColor(int keyCode, std::uint32_t colour) {
-  if (KeyboardCtrl* view = LightView()) view->SetKeyColor(static_cast<DWORD>(keyCode), colour);
-}
-
-std::vector<LiveKeyItem> KeyboardDlg::GetKeyItems() {
-  std::vector<LiveKeyItem> items;
-  if (KeyboardCtrl* view = LightView())
-    for (KEY_INFO* key : view->GetKeyItems())
-      items.push_back({m_layout.LightPosition(key->keyValue), view->GetKeyColor(key->keyValue)});
-  return items;
-}
-
-void KeyboardDlg::SetAllKeysColour(std::uint32_t colour) {
-  if (KeyboardCtrl* view = LightView()) view->ResetAllItemsColor(colour);
-}
-
-void KeyboardDlg::ShowKeyColours(const std::vector<KeyColour>& colours) {
-  if (KeyboardCtrl* view = LightView())
-    for (const KeyColour& c : colours)
-      view->SetKeyColor(static_cast<DWORD>(c.keyCode), static_cast<COLORREF>(c.keyRgb));
-}
-
-void KeyboardDlg::PostKeyAction(int actionId) { PostMessageW(KM_RUN_KEY_ACTION, 0, actionId); }
-
 // ---------------------------------------------------------------------------------------------------------------
 // Pages' services
 
@@ -1058,159 +774,22 @@ void KeyboardDlg::ShowKeyMappings() {
 }
 
 void KeyboardDlg::SelectFirstCustomSlot() {
-  m_customLightSlot = 0;
+  m_session->SetCustomLightSlot(0);
   if (auto* page = dynamic_cast<LightPage*>(PageAt(kTabItemLightPage)))
     if (auto* combo = dynamic_cast<MComboBox*>(page->Control(kIdCustomSlotCombo))) combo->SetCurSel(0);
-}
-
-bool KeyboardDlg::ResetModelDatabase() {
-  // The model of the keyboard in use: its database is the one recreated, and its layout (which reopens the
-  // database) is loaded again, so the pages stay on the connected keyboard.
-  const bool created = m_store.ResetDatabase();
-  LoadLayout(m_deviceType.load());
-  ConfigureFilter();
-  return created && m_store.IsDatabaseOpen();
-}
-
-void KeyboardDlg::SwitchToProfile(int profileId) {
-  if (profileId <= 0 || profileId == m_currentProfile.load()) return;
-  // A profile deleted since it was named has nothing to switch to.
-  std::string name;
-  if (!m_store.GetProfileName(profileId, name)) return;
-  // As a click in the profiles list does: the profile becomes the one the list, the key page and the next start
-  // show.
-  m_store.SetActiveProfile(profileId);
-  m_currentProfile = profileId;
-  ConfigureFilter();
-  if (Page* keys = PageAt(1)) keys->Reload();
-}
-
-void KeyboardDlg::StartFocusWatch() {
-  if (!m_options.followApplications) return;
-  // On X11 the active window is the window manager's word, read on the toolkit's display. In a Wayland session the
-  // compositor's toplevel list tells it (also for the windows on Xwayland, this program's among them); a compositor
-  // without that list leaves profiles as the user sets them, and the watch says so once.
-  const char* displayName = nullptr;
-  if (m_options.session.focus == platform::FocusBackend::kX11) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
-    displayName = gdk_display_get_name(display);
-  }
-  m_focusWatch = host::MakeFocusWatch(m_options.session.focus);
-  if (!m_focusWatch->Start(displayName)) {
-    m_focusWatch.reset();
-    return;
-  }
-  m_focusSource = g_unix_fd_add(
-      m_focusWatch->ConnectionFd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-      [](int, GIOCondition, gpointer data) -> gboolean {
-        auto* self = static_cast<KeyboardDlg*>(data);
-        self->OnFocusChange();
-        if (self->FollowsApplications()) return G_SOURCE_CONTINUE;
-        // The connection broke: a watch on its closed descriptor would fire without end.
-        self->m_focusSource = 0;
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-void KeyboardDlg::OnFocusChange() {
-  host::FocusedApp focused;
-  if (!m_focusWatch || !m_focusWatch->ReadPending(&focused) || m_exiting) return;
-  std::vector<ProfileRecord> records;
-  m_store.ListProfiles(records);
-  std::vector<host::AppProfile> profiles;
-  for (const ProfileRecord& record : records) profiles.push_back({record.profileId, record.app});
-  if (const int next = m_appSwitcher.OnFocus(focused, profiles, m_currentProfile.load())) SwitchToProfile(next);
 }
 
 std::vector<std::string> KeyboardDlg::RunningApplications() {
   std::vector<std::string> names;
   // This program's own windows are left out: a profile for them would switch whenever the user edits profiles.
   const char* own = gdk_get_program_class();
-  if (!m_focusWatch) return names;
-  for (const host::FocusedApp& app : m_focusWatch->RunningApplications())
+  for (const host::FocusedApp& app : m_session->RunningApplications())
     if (!own || app.wmClass != own) names.push_back(app.wmClass);
   return names;
 }
 
-void KeyboardDlg::SetLightMode(int mode, int flags) {
-  m_lightMode = mode;
-  m_lightFlags = flags;
-  if (m_live) m_live->Refresh();
-}
-
 void KeyboardDlg::EnableTabs(bool enable) {
   if (m_tabs) m_tabs->SetEnabled(enable ? 1 : 0);
-}
-
-host::EvdevInputHub& KeyboardDlg::InputHub() {
-  if (!m_inputHub)
-    m_inputHub =
-        std::make_unique<host::EvdevInputHub>(m_evdevFilter, "/dev/input", host::TimeCriticalThreadStart("recorder"));
-  return *m_inputHub;
-}
-
-bool KeyboardDlg::StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) {
-  if (!m_captureHook) {
-    m_captureHook = std::make_unique<host::KeyCaptureHook>(
-        m_options.session.input == platform::InputBackend::kEvdev ? InputHub().MakeGrab() : host::MakeXKeyboardGrab());
-  }
-  m_captureHook->Subscribe(std::move(subscriber));
-  const int fd = m_captureHook->ConnectionFd();
-  if (fd >= 0 && m_captureWatch == 0) {
-    m_captureWatch = g_unix_fd_add(
-        fd, G_IO_IN,
-        [](int, GIOCondition, gpointer data) -> gboolean {
-          auto* self = static_cast<KeyboardDlg*>(data);
-          if (self->m_captureHook) self->m_captureHook->Dispatch();
-          return G_SOURCE_CONTINUE;
-        },
-        this);
-  }
-  return m_captureHook->IsGrabbing();
-}
-
-void KeyboardDlg::StopKeyCapture() {
-  if (m_captureWatch) g_source_remove(std::exchange(m_captureWatch, 0));
-  if (!m_captureHook) return;
-  m_captureHook->UnsubscribeAll();
-  m_captureHook->Uninstall();
-}
-
-bool KeyboardDlg::StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) {
-  m_rawSink = std::move(sink);
-  if (!m_keyNames) m_keyNames = std::make_unique<platform::XkbKeyNames>();
-  if (!m_rawInput) {
-    if (m_options.session.input == platform::InputBackend::kEvdev)
-      m_rawInput = InputHub().MakeRecorder();
-    else
-      m_rawInput = std::make_unique<host::RawInputRecorder>();
-  }
-  if (!m_rawInput->IsRegistered() && !m_rawInput->RegisterRecorder()) return false;
-  if (m_rawWatch == 0) {
-    m_rawWatch = g_unix_fd_add(
-        m_rawInput->ConnectionFd(), G_IO_IN,
-        [](int, GIOCondition, gpointer data) -> gboolean {
-          auto* self = static_cast<KeyboardDlg*>(data);
-          std::vector<host::RawInput> inputs;
-          self->m_rawInput->ReadPending(&inputs);
-          for (const host::RawInput& raw : inputs) {
-            host::RecordedEvent event;
-            host::DecodeRawInput(raw, *self->m_keyNames, &event);
-            if (event.kind != 0 && self->m_rawSink) self->m_rawSink(event);
-          }
-          return G_SOURCE_CONTINUE;
-        },
-        this);
-  }
-  return true;
-}
-
-void KeyboardDlg::StopRawInput() {
-  if (m_rawWatch) g_source_remove(std::exchange(m_rawWatch, 0));
-  if (m_rawInput) m_rawInput->Unregister();
-  m_rawSink = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1228,8 +807,9 @@ void KeyboardDlg::ReloadTexts() {
   if (m_tabs)
     for (std::size_t i = 0; i < std::size(kTabRows); ++i)
       m_tabs->SetItemText(static_cast<int>(i), LanguageText(kTabRows[i].textKey).c_str());
-  SetConnectionText(m_connected.load() && m_connectionTextKey == lang::kKeyboardConnected ? lang::kKeyboardConnected
-                                                                                          : lang::kNoKeyboardConnected);
+  SetConnectionText(m_session->Connected() && m_connectionTextKey == lang::kKeyboardConnected
+                        ? lang::kKeyboardConnected
+                        : lang::kNoKeyboardConnected);
   for (auto& page : m_pageObjects)
     if (page) page->ReloadTexts();
   UpdateTrayTexts();
@@ -1241,9 +821,9 @@ void KeyboardDlg::ReloadTexts() {
 
 void KeyboardDlg::ComeForward() {
   ShowWindow(SW_SHOWNORMAL);
-  m_visible = true;
+  SetVisible(true);
   BringToTop();
-  if (m_live) m_live->Refresh();
+  m_session->RefreshLiveLighting();
 }
 
 void KeyboardDlg::OnTrayMessage(LPARAM mouse) {
@@ -1261,8 +841,8 @@ void KeyboardDlg::OnCloseButton() {
   }
   if (mode == kExitModeHideToTray) {
     ShowWindow(SW_HIDE);
-    m_visible = false;
-    if (m_live) m_live->Refresh();
+    SetVisible(false);
+    m_session->RefreshLiveLighting();
     return;
   }
   ExitSequence("the close choice");
@@ -1280,8 +860,7 @@ void KeyboardDlg::ExitSequence(const char* reason) {
     return;
   }
   m_exiting = true;
-  StopServices();
-  m_vhidev.Close();
+  m_session->Stop(/*ending=*/true);
   if (m_tray) m_tray->Remove();
   m_exitCode = 0;
   DestroyWindow();

@@ -1,47 +1,22 @@
-// The main window: caption, page tabs, the home page with the catalogue's keyboards, and the owner of the
-// services that work for it (device worker, key filter, virtual device, hot-plug monitor, live lighting, tray).
+// The main window: caption, page tabs, the home page with the catalogue's keyboards, the tray icon, and the
+// keyboard session it shows (device worker, key filter, virtual device, hot-plug monitor, live lighting).
 #pragma once
 
 #include <lumoui/LumoUI.h>
 
-#include <atomic>
-#include <chrono>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/Catalogue.h"
-#include "device/DetectionHost.h"
-#include "device/DeviceWorker.h"
-#include "device/KeyboardOperations.h"
-#include "device/OperationsHost.h"
-#include "device/StoreKeyboardData.h"
-#include "device/WorkerHost.h"
-#include "formats/KeyboardLayout.h"
+#include "app/KeyboardSession.h"
 #include "formats/LayoutTarget.h"
-#include "host/AppProfiles.h"
-#include "host/DeviceMonitor.h"
-#include "host/EvdevInput.h"
-#include "host/FocusWatch.h"
-#include "host/HidUsbFilter.h"
-#include "host/KeyActions.h"
-#include "host/RawInputRecorder.h"
-#include "host/Update.h"
-#include "lighting/LiveLighting.h"
 #include "platform/Session.h"
-#include "platform/XkbKeyNames.h"
-#include "store/ProfileStore.h"
 #include "ui/ControlTable.h"
 #include "ui/Page.h"
 #include "ui/WaitDialog.h"
-
-namespace keltrane::host {
-class SleepMonitor;
-}
 
 namespace keltrane::ui {
 
@@ -62,7 +37,6 @@ inline constexpr LumoUI::UINT kIdCopyright = 57;
 inline constexpr LumoUI::UINT kIdVersion = 58;
 
 // The window's own messages (besides the toolkit's).
-inline constexpr LumoUI::UINT KM_RUN_KEY_ACTION = 0x0444;
 inline constexpr LumoUI::UINT KM_TRAY = 0x069A;
 inline constexpr LumoUI::UINT KM_EXIT = 0x069B;
 inline constexpr LumoUI::UINT KM_RELOAD_TEXTS = 0x07E6;
@@ -99,21 +73,9 @@ struct KeyboardDlgOptions {
   std::function<void(int code)> onTaskPushed;
 };
 
-// The window is its services' host: the device worker, the detection step and the keyboard operations call
-// the interfaces below on the worker thread; what changes controls is posted to the window thread.
-class KeyboardDlg : public LumoUI::MDialog,
-                    public WorkerHost,
-                    public TaskHandlers,
-                    public DetectionHost,
-                    public OperationsHost,
-                    public KeyboardPages,
-                    public KeyboardView,
-                    public CatalogueListener,
-                    public LayoutTarget,
-                    public lighting::LightPageState,
-                    public host::DeviceChangeListener,
-                    public host::KeyActionPoster,
-                    public PageContext {
+// The main window shows the keyboard session it owns and asks it for the work: the session's events come to the
+// window thread (typed closures posted to the window), the pages reach the session through PageContext.
+class KeyboardDlg : public LumoUI::MDialog, public PageContext, public SessionEvents, public LayoutTarget {
  public:
   explicit KeyboardDlg(KeyboardDlgOptions options = {});
   ~KeyboardDlg() override;
@@ -135,24 +97,29 @@ class KeyboardDlg : public LumoUI::MDialog,
 
   // Window thread: shows the window and raises it (tray activation, a second copy of the program).
   void ComeForward();
-  // Pushes a task code onto the worker's list. Any thread.
-  void PushTask(int code) override;
   // Every text of the window again from the current language file. Window thread.
   void ReloadTexts();
   // Whether the window is shown (not hidden to the tray).
-  bool Shown() const;
+  bool Shown() const { return m_visible; }
+  // The keyboard session the window shows.
+  KeyboardSession& Session() { return *m_session; }
   // What the window shows and knows, for tests and the pages.
-  int CurrentDeviceType() const { return m_deviceType.load(); }
-  int SelectedTab() const { return m_selectedTab.load(); }
+  int CurrentDeviceType() { return m_session->DeviceType(); }
+  int SelectedTab() const { return m_selectedTab; }
   bool InKeyboardView() const;  // the tab control is shown (keyboard view), else the home view
   TrayIcon* Tray() { return m_tray.get(); }
-  // The key filter's monitor: its LookUpMapping shows the host remapping table in force.
-  host::HidUsbFilter* KeyFilter() { return m_filter.get(); }
   int ExitCode() const { return m_exitCode; }
   std::string ConnectionText() const;
-  DeviceWorker& Worker() { return m_worker; }
-  // The catalogue's keyboard models (window thread).
-  const std::vector<DeviceEntry>& Models() const { return m_catalogue.Models(); }
+  // The catalogue's keyboard models.
+  const std::vector<DeviceEntry>& Models() const { return m_session->Catalog().Models(); }
+  // Makes `profileId` current as a click in the profiles list does (stored as the active profile, the key page and
+  // the host remapping table follow). Nothing for a profile that does not exist.
+  void SwitchToProfile(int profileId) { m_session->SwitchToProfile(profileId); }
+  // The page object of tab index 1 to 4; null when that page is not built.
+  Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
+  // Runs `work` on the window thread after the messages posted before it. Any thread; dropped once the window is
+  // gone.
+  void PostToWindow(std::function<void()> work);
 
   // MDialog.
   LumoUI::LRESULT OnWindowMessage(LumoUI::UINT msg, LumoUI::WPARAM wParam, LumoUI::LPARAM lParam) override;
@@ -163,134 +130,64 @@ class KeyboardDlg : public LumoUI::MDialog,
   void OnTimer(LumoUI::UINT) override {}
   LumoUI::LRESULT OnClose() override;
 
-  // WorkerHost.
-  bool DeviceConnected() override { return m_connected.load(); }
-  bool KeyboardPresent() override { return m_keyboardPresent.load(); }
-  bool WindowVisible() override { return m_visible.load(); }
-  int DeviceType() override { return m_deviceType.load(); }
-  int PageIndex() override;
-  int LightFlags() override { return m_lightFlags.load(); }
-  void EnableWindow(bool enable) override;
-  void CloseBusyDialog() override { m_wait.Close(); }
-
-  // TaskHandlers (the update tasks are the updater's; they run on the worker).
-  void StartVisualizer() override;
-  void CheckSoftwareVersion() override;
-  void CheckFirmwareVersion() override;
-  void DownloadSoftware() override;
-  void DownloadFirmwareTool() override;
-  void StartFirmwareTool() override;
-  void PlayMacro(int macroId) override;
-
-  // DetectionHost.
-  void SetKeyboardPresent(bool present) override { m_keyboardPresent = present; }
-  void SetDeviceConnected(bool connected) override { m_connected = connected; }
-  std::vector<ConnectionCandidate> ConnectionEntries() override;
-  void MarkEntryPresent(std::size_t index) override;
-  void ResetAllDeviceStates() override;
-  void SetDeviceState(int deviceType, int state) override;
-  void SetConnectionKind(int kind) override { m_connectionKind = kind; }
-  void ShowConnected() override;
-  void ShowNoDevice() override;
-  void QueueTask(int code) override { PushTask(code); }
-
-  // OperationsHost.
-  int CurrentProfile() override { return m_currentProfile.load(); }
-  int CurrentLayer() override { return 0; }
-  int CurrentKey() override { return m_selectedKey.load(); }
-  int CurrentLightMode() override { return m_lightMode.load(); }
-  int CustomLightSlot() override { return m_customLightSlot.load(); }
-  int ConnectionKind() override { return m_connectionKind.load(); }
-  int MenuFlags() override { return m_menuFlags.load(); }
-  int MusicMode() override { return m_musicMode.load(); }
-  bool HostRemapping() override { return true; }
-  int KeyPosition(int keyCode) override { return m_layout.KeyPosition(static_cast<std::uint32_t>(keyCode)); }
-  int LightPosition(int keyCode) override { return m_layout.LightPosition(static_cast<std::uint32_t>(keyCode)); }
-  int MatrixAt(int row, int column) override { return m_layout.MatrixAt(row, column); }
-  int UsageOfVirtualKey(int virtualKey) override;
-  bool TakeSingleKeyMarker() override { return m_singleKey.exchange(false); }
-  bool ModeSent() override { return m_modeSent.load(); }
-  void SetModeSent(bool sent) override { m_modeSent = sent; }
-
-  // KeyboardPages (posted to the window thread, where the page reloads).
-  void ReloadMacroPage() override;
-  void ReloadKeyPage() override;
-  void ReloadLightPage() override;
-  void ApplyLightStatus() override;
-  void ConfigureFilter() override;
-  void ResetLightControls() override {}
-
-  // KeyboardView: the light page's preview (the worker sets its key colours under the view's item lock; the page
-  // repaints it while it shows live colours).
-  std::uint32_t LiveColour(int row, int column, bool screen) override;
-  void SetKeyColor(int keyCode, std::uint32_t colour) override;
-  void UpdateControl() override {}
-  std::vector<LiveKeyItem> GetKeyItems() override;
-  void SetAllKeysColour(std::uint32_t colour) override;
-  void ClearModeColour() override { SetAllKeysColour(0); }
-  void ShowKeyColours(const std::vector<KeyColour>& colours) override;
-
-  // CatalogueListener.
-  void AddDevice(const DeviceEntry& model) override;
-  void AddConnection(const CatalogueEntry& connection) override;
-  void SetVersionLabel(const std::string& text) override;
-  void SetCopyrightLabel(const std::string& text) override;
-  void LoadLayout(int deviceType) override;
-  void RegisterHotplug() override;
+  // SessionEvents.
+  void ConnectionChanged(bool connected, bool ready) override;
+  void DeviceStateChanged(int deviceType, int state) override;
+  void DataChanged(Data kind) override;
+  void ProfileChanged(int profileId) override;
+  void InputEnabled(bool enabled) override { MWindow::EnableWindow(enabled ? 1 : 0); }
+  void ConfigurationWritten() override { m_wait.Close(); }
+  void UpdateProgress(int titleKey, int percent) override;
+  void UpgradeStatus(bool firmware, int status) override;
+  void UpdateFailed(int titleKey, int reasonKey) override;
+  void EndRequested() override { ExitSequence("the update installer takes over"); }
 
   // LayoutTarget.
   LayoutKeyboardView* KeyboardView(int featureBit) override;
   void SetTabItemVisible(int index, bool visible) override;
   void ShowFirmwareUpdate(bool visible) override;
 
-  // LightPageState.
-  bool LightPageShown() override;
-
-  // DeviceChangeListener (monitor thread).
-  void OnDeviceChange(unsigned message, unsigned event, const std::string& interfaceName) override;
-
-  // KeyActionPoster (filter monitor thread).
-  void PostKeyAction(int actionId) override;
-
-  // PageContext.
+  // PageContext: the session's values and services, and the window's own.
   LumoUI::MDialog& Window() override { return *this; }
-  ProfileStore& Store() override { return m_store; }
-  KeyboardLayout& Layout() override { return m_layout; }
-  void SetCurrentProfile(int profileId) override { m_currentProfile = profileId; }
-  int SelectedKey() override { return m_selectedKey.load(); }
-  void SetSelectedKey(int keyCode) override { m_selectedKey = keyCode; }
-  bool Connected() override { return m_connected.load(); }
+  ProfileStore& Store() override { return m_session->Store(); }
+  KeyboardLayout& Layout() override { return m_session->Layout(); }
+  int CurrentProfile() override { return m_session->CurrentProfile(); }
+  void SetCurrentProfile(int profileId) override { m_session->SetCurrentProfile(profileId); }
+  int SelectedKey() override { return m_session->SelectedKey(); }
+  void SetSelectedKey(int keyCode) override { m_session->SetSelectedKey(keyCode); }
+  int DeviceType() override { return m_session->DeviceType(); }
+  bool Connected() override { return m_session->Connected(); }
+  void PushTask(int code) override { m_session->PushTask(code); }
   WaitDialogSlot& Wait() override { return m_wait; }
-  void RefreshHostRemapping() override { ConfigureFilter(); }
+  void RefreshHostRemapping() override { m_session->ConfigureFilter(); }
   void ShowKeyMappings() override;
   void EnableTabs(bool enable) override;
-  bool StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) override;
-  void StopKeyCapture() override;
-  bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) override;
-  void StopRawInput() override;
-  std::size_t PendingTasks() override { return m_worker.PendingTasks(); }
-  void SetLightMode(int mode, int flags) override;
-  void SetCustomLightSlot(int slot) override { m_customLightSlot = slot; }
-  void SendCustomSlotLighting() override { m_operations.CustomSlotLighting(); }
-  void SetMusicMode(int mode) override { m_musicMode = mode; }
-  lighting::LiveLighting* LiveLights() override { return m_live.get(); }
+  bool StartKeyCapture(std::shared_ptr<host::CaptureSubscriber> subscriber) override {
+    return m_session->StartKeyCapture(std::move(subscriber));
+  }
+  void StopKeyCapture() override { m_session->StopKeyCapture(); }
+  bool StartRawInput(std::function<void(const host::RecordedEvent& event)> sink) override {
+    return m_session->StartRawInput(std::move(sink));
+  }
+  void StopRawInput() override { m_session->StopRawInput(); }
+  std::size_t PendingTasks() override { return m_session->Worker().PendingTasks(); }
+  void SetLightMode(int mode, int flags) override { m_session->SetLightMode(mode, flags); }
+  void SetCustomLightSlot(int slot) override { m_session->SetCustomLightSlot(slot); }
+  void SetModeSent(bool sent) override { m_session->SetModeSent(sent); }
+  int ConnectionKind() override { return m_session->ConnectionKind(); }
+  void SendCustomSlotLighting() override { m_session->SendCustomSlotLighting(); }
+  void SetMusicMode(int mode) override { m_session->SetMusicMode(mode); }
+  lighting::LiveLighting* LiveLights() override { return m_session->LiveLights(); }
   void ReloadWindowTexts() override { ReloadTexts(); }
   void SelectFirstCustomSlot() override;
-  bool ResetModelDatabase() override;
-  bool FollowsApplications() override { return m_focusWatch && m_focusWatch->IsStarted(); }
+  bool ResetModelDatabase() override { return m_session->ResetModelDatabase(); }
+  bool FollowsApplications() override { return m_session->FollowsApplications(); }
   std::vector<std::string> RunningApplications() override;
-  // Makes `profileId` current as a click in the profiles list does (stored as the active profile, the key page and
-  // the host remapping table follow). Nothing for a profile that does not exist.
-  void SwitchToProfile(int profileId);
-  // The page object of tab index 1 to 4; null when that page is not built.
-  Page* PageAt(int tabIndex) { return tabIndex > 0 && tabIndex < 5 ? m_pageObjects[tabIndex].get() : nullptr; }
 
  private:
-  class ActionRunner;
-  class UpdateBridge;
+  class LightPreview;
 
   void CloseTransientWindows();
-  LumoUI::KeyboardCtrl* LightView();
   void OnCloseButton();
   // Loops of the window's own on the stack (Run's), and the end of the window an end request left for later.
   int OwnLoops() const;
@@ -300,101 +197,35 @@ class KeyboardDlg : public LumoUI::MDialog,
   void FinishEndAfterLoops();
   // Stops the services in order and ends the window with exit code 0; `reason` is said on standard error.
   void ExitSequence(const char* reason);
-  // Stops every thread that works for the window (idempotent).
-  void StopServices();
+  // What the session's live lighting follows: the window shown, and which tab is in front.
+  void SetVisible(bool visible);
+  void SetSelectedTab(int index);
   void OnTrayMessage(LumoUI::LPARAM mouse);
-  void ShowTrayMenuChoice(int id);
   void OnTabSelected(int index);
   void OnKeyboardPressed();
   void ShowHomeView();
   void ShowKeyboardTabs();
   void HideTabs();
-  void ApplyConnectionDisplay(bool connected);
   void UpdateCloseTooltip();
   void SetConnectionText(int key);
   void AddTrayIcon();
   void UpdateTrayTexts();
-  void OnDeviceChangeMessage(unsigned event, const std::string& interfaceName);
-  void OpenVirtualDevice();
   void OfferDriver();
-  void StartLiveLighting();
-  void RestoreLighting();
-  void StartFocusWatch();
-  void OnFocusChange();
   void SetProgramIcon();
-  // The kernel's input nodes for recording and capture (a Wayland session), made on first use.
-  host::EvdevInputHub& InputHub();
-  // The updater's addresses and key from the catalogue and the current layout.
-  void SetUpdateSources();
-  void StartUpdateCheck(bool firmware);
-  void ShowDownloadProgress(int percent);
+  void RunPosted();
   std::vector<ControlSpec> FrameRows(int w, int h) const;
 
   KeyboardDlgOptions m_options;
-
-  // Services. The link is the process's one.
-  DeviceLink& m_link;
-  Catalogue m_catalogue;
-  KeyboardLayout m_layout;
-  ProfileStore m_store;
-  StoreKeyboardData m_data{m_store};
-  KeyboardOperations m_operations;
-  DeviceWorker m_worker;
-  host::VHidev& m_vhidev;
-  std::unique_ptr<host::KeyFilterDevice> m_keyFilter;
-  std::unique_ptr<host::HidUsbFilter> m_filter;
-  std::unique_ptr<host::SoftwareKeyActions> m_keyActions;
-  std::unique_ptr<host::DeviceMonitor> m_monitor;
-  std::unique_ptr<host::SleepMonitor> m_sleep;
-  std::unique_ptr<host::FocusWatch> m_focusWatch;  // the session's backend; null when it did not start
-  host::AppProfileSwitcher m_appSwitcher;
-  unsigned m_focusSource = 0;
-  std::unique_ptr<lighting::LiveLighting> m_live;
-  std::unique_ptr<ActionRunner> m_actionRunner;
-  std::unique_ptr<host::UpdateClient> m_updateClient;
-  std::unique_ptr<UpdateBridge> m_updateBridge;
-  std::unique_ptr<host::Updater> m_updater;
-  std::atomic<int> m_downloadTextKey{0};  // the title of the download in progress (software or firmware)
-  std::mutex m_checkThreadsLock;          // the version checks' threads (worker starts, window thread joins)
-  std::vector<std::thread> m_checkThreads;
-  bool m_checksStopped = false;
-  std::mutex m_checkRunLock;  // one version check at a time
+  std::unique_ptr<LightPreview> m_preview;
+  std::unique_ptr<KeyboardSession> m_session;
   std::unique_ptr<TrayIcon> m_tray;
   WaitDialogSlot m_wait;
   std::unique_ptr<Page> m_pageObjects[5];
-  // Recording and capture read the kernel's nodes in a Wayland session; the hub outlives its recorder and grab.
-  host::EvdevKeyFilter* m_evdevFilter = nullptr;
-  std::unique_ptr<host::EvdevInputHub> m_inputHub;
-  std::unique_ptr<host::KeyCaptureHook> m_captureHook;
-  unsigned m_captureWatch = 0;
-  std::unique_ptr<host::RawInputSource> m_rawInput;
-  std::unique_ptr<platform::XkbKeyNames> m_keyNames;
-  std::function<void(const host::RecordedEvent&)> m_rawSink;
-  unsigned m_rawWatch = 0;
-  std::mutex m_filterLock;  // ConfigureFilter from the worker, ShutdownFilter from the window thread
+  std::mutex m_postedLock;  // work posted to the window thread, in order
+  std::deque<std::function<void()>> m_posted;
 
-  // State shared with the pages and read by the worker.
-  std::atomic<int> m_deviceType{kStartDeviceType};
-  std::atomic<int> m_connectionKind{0};
-  std::atomic<bool> m_connected{false};
-  std::atomic<bool> m_keyboardPresent{false};
-  std::atomic<int> m_monitorState{0};
-  std::atomic<int> m_selectedTab{0};
-  std::atomic<int> m_currentProfile{1};
-  std::atomic<int> m_selectedKey{0};
-  std::atomic<int> m_lightMode{0};
-  std::atomic<int> m_customLightSlot{0};
-  std::atomic<int> m_menuFlags{0};
-  std::atomic<int> m_musicMode{0};
-  std::atomic<int> m_lightFlags{0};
-  std::atomic<bool> m_singleKey{false};
-  std::atomic<bool> m_modeSent{false};
-  std::atomic<bool> m_visible{false};
-  static constexpr int kLightingProfile = 1;
-  int m_musicFrameMs = 33;
-
-  std::mutex m_entriesLock;  // the catalogue's connection list: detection (worker) and hot-plug (window)
-  std::vector<DeviceEntry> m_models;
+  int m_selectedTab = 0;
+  bool m_visible = false;
 
   // Controls (owned by the toolkit).
   std::vector<ControlSpec> m_rows;
@@ -409,13 +240,6 @@ class KeyboardDlg : public LumoUI::MDialog,
   LumoUI::MControl* m_pages[5] = {};
   int m_connectionTextKey = 0;
   std::string m_captionText;
-  std::string m_versionLabel;
-  std::string m_copyrightLabel;
-
-  // The stored lighting is written again after every initialisation but the first, at most once a second.
-  static constexpr std::chrono::milliseconds kRestoreInterval{1000};
-  bool m_initialisedOnce = false;
-  std::chrono::steady_clock::time_point m_lastRestore{};
 
   bool m_exiting = false;
   bool m_holdEnd = false;  // the set-up or a start-up message box runs: an end request waits for it

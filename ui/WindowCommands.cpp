@@ -129,7 +129,7 @@ KeyboardLayout& WindowCommands::Layout() { return m_window.Layout(); }
 std::vector<DeviceEntry> WindowCommands::Models() { return m_window.Models(); }
 
 int WindowCommands::ConnectedDeviceType() {
-  return m_window.DeviceConnected() && m_window.KeyboardPresent() ? m_window.CurrentDeviceType() : 0;
+  return m_window.Session().KeyboardReady() ? m_window.CurrentDeviceType() : 0;
 }
 
 int WindowCommands::ConnectionKind() { return m_window.ConnectionKind(); }

@@ -145,7 +145,7 @@ void ColourFrames(Figures& f) {
 // The worker host for the live-lighting and idle figures.
 class BenchWindow : public WorkerHost, public TaskHandlers, public DetectionHost {
  public:
-  std::atomic<int> page{0};
+  std::atomic<bool> lightPageShown{false};
   std::atomic<int> lightFlags{0};
   std::atomic<double> cpuAtStart{-1};
   std::atomic<double> cpuNow{0};
@@ -159,12 +159,11 @@ class BenchWindow : public WorkerHost, public TaskHandlers, public DetectionHost
     return true;
   }
   bool KeyboardPresent() override { return true; }
-  bool WindowVisible() override { return true; }
+  bool LightPageShown() override { return lightPageShown; }
   int DeviceType() override { return 150; }
-  int PageIndex() override { return page; }
   int LightFlags() override { return lightFlags; }
-  void EnableWindow(bool) override {}
-  void CloseBusyDialog() override {}
+  void TaskRunning(bool) override {}
+  void ConfigurationWritten() override {}
   void StartVisualizer() override {}
   void CheckSoftwareVersion() override {}
   void CheckFirmwareVersion() override {}
@@ -190,7 +189,7 @@ void WorkerFigures(Figures& f, platform::SchedulingCalls& calls) {
   BenchWindow window;
   DeviceWorker worker(o.rig.link, window, window, o.ops, window);
   worker.SetTimeCritical("device worker", calls);
-  window.page = DeviceWorker::kLightingPage;
+  window.lightPageShown = true;
   window.lightFlags = 0x200;
   worker.Start();
   std::this_thread::sleep_for(200ms);
@@ -203,7 +202,7 @@ void WorkerFigures(Figures& f, platform::SchedulingCalls& calls) {
 
   // Frames sent back to back from this thread while the worker keeps its pass
   // (with its own lighting tasks) going.
-  window.page = 0;
+  window.lightPageShown = false;
   window.lightFlags = 0;
   LightSetting s;
   s.mode = 2;

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       const bool applied = Headless::PumpUntil(
           [&] {
             keltrane::KeyMapping mapping;
-            return window.KeyFilter()->LookUpMapping(kKey, &mapping) && mapping.macroValue == function;
+            return window.Session().KeyFilter()->LookUpMapping(kKey, &mapping) && mapping.macroValue == function;
           },
           5000);
       if (!applied) {

@@ -51,15 +51,15 @@ int main(int argc, char** argv) {
       std::printf("the main window did not show the simulated keyboard\n");
       return 1;
     }
-    auto idle = [&] { return window.Worker().PendingTasks() == 0 && !window.Wait().IsOpen(); };
+    auto idle = [&] { return window.Session().Worker().PendingTasks() == 0 && !window.Wait().IsOpen(); };
     Headless::PumpUntil(idle, 5000);
     Headless::PumpFor(300);
 
     std::vector<double> latencies;
     for (int run = 0; run < runs; ++run) {
       sim.bus->Unplug(sim.keyboard);
-      window.OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete,
-                            kInterfaceName);
+      window.Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete,
+                                      kInterfaceName);
       Headless::PumpUntil([&] { return !window.Connected() && idle(); }, 5000);
       // The restore writes at most once a second: keep the re-plugs further apart than that.
       Headless::PumpFor(1100);
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
       sim.keyboard->ClearReports();
       const int writesBefore = lightingWrites;
       const Clock::time_point notice = Clock::now();
-      window.OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival, kInterfaceName);
+      window.Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival,
+                                      kInterfaceName);
       if (!Headless::PumpUntil([&] { return lightingWrites > writesBefore && idle(); }, 5000)) {
         std::printf("run %d: the lighting was not written again\n", run);
         status = 1;

@@ -166,13 +166,15 @@ Figures Measure(keltrane::Simulation& sim, int seconds) {
     return f;
   }
   auto* page = dynamic_cast<keltrane::ui::LightPage*>(window.PageAt(kLightTab));
-  auto idle = [&] { return window.Worker().PendingTasks() == 0 && !window.Wait().IsOpen() && !page->WriteOwed(); };
+  auto idle = [&] {
+    return window.Session().Worker().PendingTasks() == 0 && !window.Wait().IsOpen() && !page->WriteOwed();
+  };
   if (!page || !Headless::PumpUntil(idle, 5000)) {
     f.failure = "the light page is missing";
     return f;
   }
   // A command set A keyboard with fresh lighting rows; gradient bars on black, so the keys move with the sound.
-  window.LoadLayout(kSetAType);
+  window.Session().LoadLayout(kSetAType);
   window.Store().Execute("DELETE FROM t_light_data");
   page->Reload();
   keltrane::MusicLayer layer;
@@ -184,7 +186,7 @@ Figures Measure(keltrane::Simulation& sim, int seconds) {
     window.Store().UpdateMusicLayer(layer);
   }
   page->Reload();
-  window.StartVisualizer();
+  window.Session().StartVisualizer();
   Display* x = XOpenDisplay(nullptr);
   if (!x) {
     f.failure = "no X connection for the pointer";

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     options.onTaskPushed = [&](int code) {
       if (code != keltrane::task::kWriteLighting || !self) return;
       ++writes;
-      mostWaiting = std::max(mostWaiting, self->Worker().PendingTasks());
+      mostWaiting = std::max(mostWaiting, self->Session().Worker().PendingTasks());
     };
     keltrane::ui::KeyboardDlg window(options);
     if (!window.Open() || !Headless::PumpUntil([&] { return window.Connected() && window.InKeyboardView(); }, 10000)) {
@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto* page = dynamic_cast<keltrane::ui::LightPage*>(window.PageAt(kLightTab));
-    auto idle = [&] { return window.Worker().PendingTasks() == 0 && !window.Wait().IsOpen() && !page->WriteOwed(); };
+    auto idle = [&] {
+      return window.Session().Worker().PendingTasks() == 0 && !window.Wait().IsOpen() && !page->WriteOwed();
+    };
     if (!page || !Headless::PumpUntil(idle, 5000)) {
       std::printf("the light page is missing\n");
       return 1;
     }
     // A command set A keyboard: its layout and fresh lighting rows (the emulator answers both command sets).
-    window.LoadLayout(kSetAType);
+    window.Session().LoadLayout(kSetAType);
     window.Store().Execute("DELETE FROM t_light_data");
     page->Reload();
     Display* x = XOpenDisplay(nullptr);

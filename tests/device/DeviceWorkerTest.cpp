@@ -18,7 +18,7 @@ namespace {
 using namespace keltrane::testing;
 using namespace std::chrono_literals;
 
-// The main window as the worker sees it; everything under one lock because the
+// The session as the worker sees it; everything under one lock because the
 // worker and the test thread both touch it.
 class WindowHost : public WorkerHost, public TaskHandlers, public DetectionHost {
  public:
@@ -27,12 +27,11 @@ class WindowHost : public WorkerHost, public TaskHandlers, public DetectionHost 
   // WorkerHost
   bool DeviceConnected() override { return Get(m_connected); }
   bool KeyboardPresent() override { return Get(m_present); }
-  bool WindowVisible() override { return true; }
+  bool LightPageShown() override { return false; }
   int DeviceType() override { return Get(m_type); }
-  int PageIndex() override { return 0; }
   int LightFlags() override { return 0; }
-  void EnableWindow(bool enable) override { Log(enable ? "enable" : "disable"); }
-  void CloseBusyDialog() override { Log("busy closed"); }
+  void TaskRunning(bool running) override { Log(running ? "disable" : "enable"); }
+  void ConfigurationWritten() override { Log("busy closed"); }
   // TaskHandlers
   void StartVisualizer() override { Log("visualizer"); }
   void CheckSoftwareVersion() override { Log("software check"); }

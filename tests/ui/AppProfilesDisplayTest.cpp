@@ -159,12 +159,13 @@ TEST_F(AppProfilesDisplay, TheProfileOfTheFocusedApplicationIsCurrentAndThePrevi
   // sanitizers with other window tests beside it that takes more than a few seconds.
   ClickWindow(m_alpha);
   ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == named; }, 10000)) << "the alpha window's profile";
-  EXPECT_TRUE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table holds the named profile";
+  EXPECT_TRUE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr))
+      << "the host table holds the named profile";
   EXPECT_EQ(Panel().List()->GetCurData(), named) << "the profiles list shows it";
 
   ClickWindow(m_beta);
   ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == before; }, 10000)) << "the previous profile returns";
-  EXPECT_FALSE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr));
+  EXPECT_FALSE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr));
   EXPECT_EQ(Panel().List()->GetCurData(), before);
   EXPECT_EQ(Store().GetActiveProfile(), before);
 }

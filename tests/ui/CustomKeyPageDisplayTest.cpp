@@ -129,7 +129,9 @@ class CustomKeyPageDisplay : public ui_test::MainWindowFixture {
   }
 
   bool Stored(int code, KeyMapping* mapping) { return Store().GetKeyMapping(Profile(), 0, code, *mapping); }
-  bool InHostTable(int code, KeyMapping* mapping) { return m_window->KeyFilter()->LookUpMapping(code, mapping); }
+  bool InHostTable(int code, KeyMapping* mapping) {
+    return m_window->Session().KeyFilter()->LookUpMapping(code, mapping);
+  }
   bool Marked(int code) {
     for (KEY_INFO* key : View()->GetKeyItems())
       if (static_cast<int>(key->keyValue) == code) return key->checked != 0;

@@ -43,7 +43,7 @@ class KeptStateDisplay : public ui_test::MainWindowFixture {
 
   kui::LightPage* Page() { return dynamic_cast<kui::LightPage*>(m_window->PageAt(kLightTab)); }
   keltrane::sim::EmulatedKeyboard& Keyboard() { return *s_sim->keyboard; }
-  bool Idle() { return m_window->Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen(); }
+  bool Idle() { return m_window->Session().Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen(); }
 
   // Opens the window and gives the keyboard a lighting that differs from its power-on one: the second mode of the
   // list, chosen on the light page.
@@ -83,12 +83,14 @@ TEST_F(KeptStateDisplay, PluggedInAgainTheKeyboardGetsItsLightingBack) {
   OpenLit();
   const int losses = Keyboard().State().powerLosses;
   s_sim->bus->Unplug(s_sim->keyboard);
-  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, kInterfaceName);
+  m_window->Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete,
+                                     kInterfaceName);
   ASSERT_TRUE(Pump([&] { return !m_window->Connected(); }));
   s_sim->bus->Plug(s_sim->keyboard);
   ASSERT_EQ(Keyboard().State().powerLosses, losses + 1);
   ASSERT_NE(Lighting(Keyboard().State()), m_lit) << "the emulator kept the lighting over the power loss";
-  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival, kInterfaceName);
+  m_window->Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival,
+                                     kInterfaceName);
   ExpectRestored("plugging in");
 }
 

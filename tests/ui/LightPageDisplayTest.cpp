@@ -113,7 +113,7 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
     OpenConnected();
     ASSERT_NE(Page(), nullptr);
     if (setA) {
-      m_window->LoadLayout(150);
+      m_window->Session().LoadLayout(150);
       ASSERT_EQ(m_window->Layout().LayoutName(), "k3tkl");
     }
     // Fresh lighting rows from this keyboard's layout, no key colours, the music layer as first made.
@@ -147,7 +147,9 @@ class LightPageDisplay : public ui_test::MainWindowFixture {
   keltrane::sim::EmulatedKeyboard& Keyboard() { return *s_sim->keyboard; }
 
   // No task queued or running for the page, no wait dialog.
-  bool Idle() { return m_window->Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen() && !Page()->WriteOwed(); }
+  bool Idle() {
+    return m_window->Session().Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen() && !Page()->WriteOwed();
+  }
   void Settle() {
     ASSERT_TRUE(Pump([&] { return Idle(); }));
     Headless::PumpFor(150);  // the last task's reports
@@ -289,8 +291,8 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
     EXPECT_EQ(VisibleSettings(), c.shown);
     EXPECT_EQ(Store().GetCurrentLightMode(keltrane::kGlobalProfile), mode);
     // What the worker writes and the live lighting follows.
-    EXPECT_EQ(m_window->CurrentLightMode(), mode);
-    EXPECT_EQ(m_window->LightFlags(), c.flags);
+    EXPECT_EQ(m_window->Session().CurrentLightMode(), mode);
+    EXPECT_EQ(m_window->Session().LightFlags(), c.flags);
     if (c.written) {
       EXPECT_EQ(CountTasks(task::kWriteLighting), writes + 1);
       EXPECT_EQ(LastLightingFeature(), WiredReport(Row(mode)));
@@ -302,13 +304,13 @@ TEST_F(LightPageDisplay, EachModeShowsExactlyTheSettingsOfItsBitsAndIsWrittenToT
         const bool level = c.flags == 0x200 && report.bytes.size() > 6 &&
                            std::equal(keltrane::protoB::kMusicLevel.begin(), keltrane::protoB::kMusicLevel.end(),
                                       report.bytes.begin() + 1) &&
-                           report.bytes[5] == m_window->MusicMode();
+                           report.bytes[5] == m_window->Session().MusicMode();
         EXPECT_TRUE(level) << "a report other than the music level was sent";
       }
     }
     // The level reports of the music mode carry the chosen style (its first item).
     if (c.flags == 0x200) {
-      EXPECT_EQ(m_window->MusicMode(), 1);
+      EXPECT_EQ(m_window->Session().MusicMode(), 1);
     }
   }
 }
@@ -321,12 +323,12 @@ TEST_F(LightPageDisplay, TheModeListFollowsTheConnectionAndTheLanguage) {
   ASSERT_GE(List()->FindItemData(musicMode), 0);
   // Over a receiver or a wireless link the music mode is not offered; the chosen mode stays chosen.
   for (int kind : {1, 2}) {
-    m_window->SetConnectionKind(kind);
+    m_window->Session().SetConnectionKind(kind);
     Page()->Reload();
     EXPECT_LT(List()->FindItemData(musicMode), 0) << "connection kind " << kind;
     EXPECT_EQ(List()->GetCurData(), 3);
   }
-  m_window->SetConnectionKind(0);
+  m_window->Session().SetConnectionKind(0);
   Page()->Reload();
   EXPECT_GE(List()->FindItemData(musicMode), 0);
 
@@ -400,7 +402,7 @@ TEST_F(LightPageDisplay, MusicSettingsOfACommandSetAKeyboardAreStoredInTheMusicL
   OpenPage(true);
   ChooseMode(7);  // music
   EXPECT_EQ(VisibleSettings(), Ids({{126, 133}}));
-  EXPECT_EQ(m_window->LightFlags(), 0x200);
+  EXPECT_EQ(m_window->Session().LightFlags(), 0x200);
   keltrane::MusicLayer layer;
   ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
   EXPECT_EQ(dynamic_cast<MSlider*>(Page()->Control(kui::kIdMusicAmplitudeSlider))->GetProgress(),
@@ -436,7 +438,7 @@ TEST_F(LightPageDisplay, TheMusicVisualizerLightsThePreviewAndTheKeyboard) {
   OpenPage(true);
   // The live lighting takes the command set A keyboard's matrix; a white background lights every key even in
   // silence.
-  m_window->StartVisualizer();
+  m_window->Session().StartVisualizer();
   keltrane::MusicLayer layer;
   ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
   layer.backMode = 1;
@@ -494,7 +496,7 @@ TEST_F(LightPageDisplay, AColourPickedOnTheWheelArrivesAtTheKeyboard) {
   slow.answerDelayMs = 5;
   Keyboard().SetFailure(slow);
   for (int i = 0; i < 3; ++i) m_window->PushTask(task::kWriteColours);
-  ASSERT_GT(m_window->Worker().PendingTasks(), 0u);
+  ASSERT_GT(m_window->Session().Worker().PendingTasks(), 0u);
   ASSERT_EQ(wheel->MoveThumbPos(CPoint(r.CenterPoint().x - 40, r.CenterPoint().y - 20)), 1);
   EXPECT_TRUE(Page()->WriteOwed());
   const COLORREF later = wheel->GetSelectColor() & 0xFFFFFF;
@@ -607,7 +609,7 @@ TEST_F(LightPageDisplay, EachCustomSlotKeepsItsOwnKeyColoursAndIsSentWithThem) {
   // Slot 2: the keyboard is told at once and the preview shows that slot's keys.
   ChooseComboRow(kui::kIdCustomSlotCombo, 1);
   Headless::PumpFor(100);
-  EXPECT_EQ(m_window->CustomLightSlot(), 1);
+  EXPECT_EQ(m_window->Session().CustomLightSlot(), 1);
   const LightSetting row = Row(6);
   const keltrane::FeatureReport sent =
       keltrane::protoA::EncodeFeatureLighting(row.mode, row.brightness, row.speed, row.configFunc, 1);
@@ -642,7 +644,7 @@ TEST_F(LightPageDisplay, EachCustomSlotKeepsItsOwnKeyColoursAndIsSentWithThem) {
   // Back to slot 1: its keys are shown, and a key painted there goes to slot 1 only.
   ChooseComboRow(kui::kIdCustomSlotCombo, 0);
   Headless::PumpFor(100);
-  EXPECT_EQ(m_window->CustomLightSlot(), 0);
+  EXPECT_EQ(m_window->Session().CustomLightSlot(), 0);
   EXPECT_EQ(View()->GetKeyColor(kKeyF1), 0x0000FFu);
   EXPECT_EQ(View()->GetKeyColor(kKeyEsc), 0u);
   Click(KeyPoint(kKeyA));
@@ -726,7 +728,7 @@ TEST_F(LightPageDisplay, APlayedToneLightsThePreviewAndTheKeyboard) {
   {
     SCOPED_TRACE("command set A");
     OpenPage(true);
-    m_window->StartVisualizer();
+    m_window->Session().StartVisualizer();
     keltrane::MusicLayer layer;
     ASSERT_TRUE(Store().GetMusicLayer(keltrane::kMusicLayerId, layer));
     layer.foreMode = 1;  // white bars on black: silence shows nothing
@@ -784,7 +786,7 @@ TEST_F(LightPageDisplay, APlayedToneLightsThePreviewAndTheKeyboard) {
 // colour, and follow when it changes.
 TEST_F(LightPageDisplay, TheScreenColourReachesTheGridThePreviewAndTheKeyboard) {
   OpenPage(true);
-  m_window->StartVisualizer();
+  m_window->Session().StartVisualizer();
   const int screenMode = 2;
   LightSetting row = Row(screenMode);
   row.configFunc = 0x400;
@@ -855,7 +857,7 @@ class LightPageWithoutPortal : public LightPageDisplay {
 
 TEST_F(LightPageWithoutPortal, TheScreenModeSaysTheScreenCannotBeRead) {
   OpenPage(true);
-  m_window->StartVisualizer();
+  m_window->Session().StartVisualizer();
   const int screenMode = 2;
   LightSetting row = Row(screenMode);
   row.configFunc = 0x400;

@@ -297,7 +297,7 @@ TEST_F(MacroPageDisplay, DeletingAMacroPutsItsKeysBackToTheirDefault) {
   ASSERT_GT(Store().SaveKeyMapping(mapping), 0);
   m_window->RefreshHostRemapping();
   keltrane::KeyMapping found;
-  ASSERT_TRUE(m_window->KeyFilter()->LookUpMapping(112, &found));
+  ASSERT_TRUE(m_window->Session().KeyFilter()->LookUpMapping(112, &found));
   ASSERT_EQ(found.macroValue, doomed);
 
   ClickListRow(1);
@@ -305,7 +305,7 @@ TEST_F(MacroPageDisplay, DeletingAMacroPutsItsKeysBackToTheirDefault) {
   Click(ScreenOf(kIdDeleteMacro));
   ASSERT_EQ(Macros().size(), 2u);
   EXPECT_FALSE(Store().GetKeyMapping(mapping.profile, 0, 112, found)) << "the key still plays a deleted macro";
-  EXPECT_FALSE(m_window->KeyFilter()->LookUpMapping(112, &found)) << "the host remapping still has the key";
+  EXPECT_FALSE(m_window->Session().KeyFilter()->LookUpMapping(112, &found)) << "the host remapping still has the key";
   // The entry before the deleted one is selected and loaded.
   EXPECT_EQ(List()->GetItemCount(), 2);
   EXPECT_EQ(List()->GetCurSel(), 0);

@@ -86,7 +86,8 @@ TEST_F(MainWindowDisplay, UnpluggingShowsTheHomeViewAndPluggingInReturnsToThePag
   });
   ui_test::After(400, [&] {
     s_sim->bus->Unplug(s_sim->keyboard);
-    m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete, name);
+    m_window->Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceRemoveComplete,
+                                       name);
   });
   ASSERT_TRUE(Pump([&] { return answer != -1; })) << "the message box stayed open";
   EXPECT_EQ(answer, keltrane::ui::kMessageBoxNo);
@@ -97,7 +98,7 @@ TEST_F(MainWindowDisplay, UnpluggingShowsTheHomeViewAndPluggingInReturnsToThePag
   Shot("main_window_unplugged");
 
   s_sim->bus->Plug(s_sim->keyboard);
-  m_window->OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival, name);
+  m_window->Session().OnDeviceChange(keltrane::host::kDeviceChangeMessage, keltrane::host::kDeviceArrival, name);
   ASSERT_TRUE(Pump([&] { return m_window->Connected() && m_window->InKeyboardView(); }));
   EXPECT_EQ(m_window->SelectedTab(), 1);
   EXPECT_EQ(m_window->ConnectionText(), Text(keltrane::lang::kKeyboardConnected));
@@ -165,7 +166,7 @@ TEST_F(MainWindowDisplay, ClosingTheQuestionWithoutAChoiceExitsAndLeavesNothingS
   Click(ScreenOf(keltrane::ui::kIdClose));
   ASSERT_TRUE(Pump([&] { return !IsWindow(hwnd); }));
   EXPECT_EQ(m_window->ExitCode(), 0);
-  EXPECT_FALSE(m_window->Worker().Running()) << "the worker runs on after the exit";
+  EXPECT_FALSE(m_window->Session().Worker().Running()) << "the worker runs on after the exit";
   EXPECT_EQ(keltrane::ReadSetting(keltrane::platform::kSettingExitMode), keltrane::kExitModeAsk);
 }
 
@@ -184,9 +185,9 @@ TEST_F(MainWindowDisplay, ExitMessageActsOnlyWithItsRequestValue) {
 // that call into them (the worker's live frames, the capture thread's music level) must stop with it.
 TEST_F(MainWindowDisplay, DestroyingTheWindowStopsTheThreadsThatUseItsControls) {
   OpenConnected();
-  ASSERT_TRUE(m_window->Worker().Running());
+  ASSERT_TRUE(m_window->Session().Worker().Running());
   m_window->DestroyWindow();
-  EXPECT_FALSE(m_window->Worker().Running());
+  EXPECT_FALSE(m_window->Session().Worker().Running());
   EXPECT_EQ(m_window->ExitCode(), 1) << "a destroyed window is not the exit sequence";
 }
 

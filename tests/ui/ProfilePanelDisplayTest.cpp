@@ -227,7 +227,7 @@ class ProfilePanelDisplay : public ui_test::MainWindowFixture {
   }
   bool InHostTable(int code, KeyMapping* mapping = nullptr) {
     KeyMapping m;
-    return m_window->KeyFilter()->LookUpMapping(code, mapping ? mapping : &m);
+    return m_window->Session().KeyFilter()->LookUpMapping(code, mapping ? mapping : &m);
   }
   void Map(int profile, int keyCode, int type, int value, const std::string& description) {
     ASSERT_GT(
@@ -315,7 +315,7 @@ TEST_F(ProfilePanelDisplay, AProfileSwitchKeyIsFollowedByTheListTheKeysAndTheHos
     const int action = Store().AddKeyActionData("", c.parameter, switchType);
     ASSERT_GT(action, 0);
     // As the key's filter event posts it.
-    m_window->PostKeyAction(action);
+    m_window->Session().PostKeyAction(action);
     Headless::PumpFor(150);
     const bool onSecond = c.expected == second;
     EXPECT_EQ(Current(), c.expected);

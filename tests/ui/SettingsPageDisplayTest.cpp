@@ -88,8 +88,9 @@ class SettingsPageDisplay : public ui_test::MainWindowFixture {
     mapping.macroDesc = "B";
     ASSERT_GT(Store().SaveKeyMapping(mapping), 0);
     m_window->RefreshHostRemapping();
-    ASSERT_NE(m_window->KeyFilter(), nullptr);
-    ASSERT_TRUE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table did not take the mapping";
+    ASSERT_NE(m_window->Session().KeyFilter(), nullptr);
+    ASSERT_TRUE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr))
+        << "the host table did not take the mapping";
   }
   int StoredMappings() {
     std::vector<keltrane::KeyMapping> mappings;
@@ -168,7 +169,7 @@ TEST_F(SettingsPageDisplay, KeyResetClearsTheCurrentProfileOnlyWhenConfirmed) {
   ui_test::Notice confirmed = ClickAnswering(ScreenOf(kui::kIdResetKeysButton), 33);
   ASSERT_TRUE(confirmed.shown);
   EXPECT_EQ(StoredMappings(), 0);
-  EXPECT_FALSE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table still remaps A";
+  EXPECT_FALSE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table still remaps A";
 }
 
 TEST_F(SettingsPageDisplay, FactoryResetRestoresSettingsDatabaseAndKeyboard) {
@@ -193,7 +194,7 @@ TEST_F(SettingsPageDisplay, FactoryResetRestoresSettingsDatabaseAndKeyboard) {
   EXPECT_EQ(CountTasks(task::kFactoryReset), 1);
   ASSERT_TRUE(Pump([&] { return s_sim->keyboard->State().factoryResets == resetsBefore + 1; }))
       << "the keyboard never received the factory reset";
-  ASSERT_TRUE(Pump([&] { return m_window->Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen(); }));
+  ASSERT_TRUE(Pump([&] { return m_window->Session().Worker().PendingTasks() == 0 && !m_window->Wait().IsOpen(); }));
   Headless::PumpFor(300);
 
   EXPECT_EQ(keltrane::ReadSetting(keltrane::platform::kSettingExitMode), 0);
@@ -208,7 +209,7 @@ TEST_F(SettingsPageDisplay, FactoryResetRestoresSettingsDatabaseAndKeyboard) {
   for (const auto& profile : profiles) EXPECT_NE(profile.name, "work");
   EXPECT_EQ(StoredMappings(), 0);
   EXPECT_GT(Store().CountLightSettings(1), 0) << "the light page made its default rows again";
-  EXPECT_FALSE(m_window->KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table still remaps A";
+  EXPECT_FALSE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr)) << "the host table still remaps A";
   EXPECT_EQ(m_window->CurrentDeviceType(), typeBefore) << "the pages stay on the keyboard in use";
 }
 
