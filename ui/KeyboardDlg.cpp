@@ -9,15 +9,12 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
-#include "app/ModelData.h"
 #include "app/UserSettings.h"
 #include "device/TaskCodes.h"
 #include "host/DesktopActions.h"
 #include "host/DriverSetup.h"
 #include "model/DeviceType.h"
 #include "model/LanguageKeys.h"
-#include "platform/FileRead.h"
-#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "ui/CloseTipDialog.h"
 #include "ui/CustomKeyPage.h"
@@ -41,48 +38,10 @@ constexpr UINT KM_RUN_POSTED = WM_USER + 0x301;  // runs the oldest work of Post
 constexpr UINT KM_HIDE_TABS = WM_USER + 0x306;
 constexpr UINT KM_OFFER_DRIVER = WM_USER + 0x30B;  // posted by the first paint of the window
 
-constexpr UINT kResourceWindowIcon = 107;
-constexpr std::size_t kMaxIconBytes = 1u << 20;
-
-struct TabRow {
-  UINT itemId;
-  int textKey;
-  const char* image;
-};
-// Index order of the tab items; the settings tab keeps its item id 5.
-constexpr TabRow kTabRows[] = {
-    {0, lang::kTabHome, "icon/tab_home.png"},       {1, lang::kTabCustomKeys, "icon/tab_customkey.png"},
-    {2, lang::kTabMacros, "icon/tab_macro.png"},    {3, lang::kTabLighting, "icon/tab_light.png"},
-    {5, lang::kTabSettings, "icon/tab_config.png"},
-};
 constexpr int kTabHomeIndex = 0;
 constexpr int kTabFirstPageIndex = 1;
 constexpr int kTabItemLightPage = 3;
 constexpr int kTabItemSettingsPage = 4;
-
-ControlSpec Border(UINT id, CRect rect) {
-  ControlSpec r = Row(id, "CArea", Layer::kArea, rect);
-  r.setup = [](MControl& c) { static_cast<CArea&>(c).SetTransparent(50, 50, 0xC8C8C8); };
-  return r;
-}
-
-ControlSpec CaptionButton(UINT id, const char* image, int right, int tooltipKey) {
-  ControlSpec r = Row(id, "CImageButton", Layer::kControl, CRect(right - 30, 20, right, 50));
-  r.image = image;
-  r.imageCount = 4;
-  r.tooltipKey = tooltipKey;
-  return r;
-}
-
-ControlSpec Text(UINT id, CRect rect, int textKey, Color colour, int size, bool bold, int align) {
-  ControlSpec r = Row(id, "MText", Layer::kArea, rect);
-  r.textKey = textKey;
-  r.textColour = colour;
-  r.fontSize = size;
-  r.align = align;
-  if (bold) r.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
-  return r;
-}
 
 // Where the window goes: centred on the work area of the monitor under the pointer.
 CPoint CentredUnderPointer(int w, int h) {
@@ -104,76 +63,19 @@ CPoint CentredUnderPointer(int w, int h) {
   return CPoint(work.x + std::max(0, (work.width - w) / 2), work.y + std::max(0, (work.height - h) / 2));
 }
 
-// The program's icon of `size` pixels: beside the data in a build folder, in the icon theme when installed.
-std::string ProgramIconPath(int size) {
-  const std::string name = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/keltrane.png";
-  for (const std::string& folder : {platform::ModuleFolder() + "icons/", platform::ModuleFolder() + "../icons/"})
-    if (g_file_test((folder + name).c_str(), G_FILE_TEST_IS_REGULAR)) return folder + name;
-  return {};
-}
-
 }  // namespace
-
-// The light page's keyboard view as the keyboard operations see it: the worker sets its key colours under the view's
-// item lock, and the page repaints it while it shows live colours.
-class KeyboardDlg::LightPreview : public ::keltrane::KeyboardView {
- public:
-  explicit LightPreview(KeyboardDlg& owner) : m_owner(owner) {}
-  std::uint32_t LiveColour(int row, int column, bool screen) override {
-    lighting::LiveLighting* live = m_owner.m_session ? m_owner.m_session->LiveLights() : nullptr;
-    return live ? live->LiveColour(row, column, screen) : 0;
-  }
-  void SetKeyColor(int keyCode, std::uint32_t colour) override {
-    if (KeyboardCtrl* view = View()) view->SetKeyColor(static_cast<DWORD>(keyCode), colour);
-  }
-  void UpdateControl() override {}
-  std::vector<LiveKeyItem> GetKeyItems() override {
-    std::vector<LiveKeyItem> items;
-    if (KeyboardCtrl* view = View())
-      for (KEY_INFO* key : view->GetKeyItems())
-        items.push_back({m_owner.Layout().LightPosition(key->keyValue), view->GetKeyColor(key->keyValue)});
-    return items;
-  }
-  void SetAllKeysColour(std::uint32_t colour) override {
-    if (KeyboardCtrl* view = View()) view->ResetAllItemsColor(colour);
-  }
-  void ClearModeColour() override { SetAllKeysColour(0); }
-  void ShowKeyColours(const std::vector<KeyColour>& colours) override {
-    if (KeyboardCtrl* view = View())
-      for (const KeyColour& c : colours)
-        view->SetKeyColor(static_cast<DWORD>(c.keyCode), static_cast<COLORREF>(c.keyRgb));
-  }
-
- private:
-  KeyboardCtrl* View() {
-    auto* adapter = dynamic_cast<KeyboardViewAdapter*>(m_owner.KeyboardView(kFeatureLighting));
-    return adapter ? adapter->View() : nullptr;
-  }
-  KeyboardDlg& m_owner;
-};
 
 namespace {
 
-// The session's part of the window's options.
+// The session's options with what only the window knows: the toolkit's display and the program's name.
 SessionOptions SessionOptionsOf(const KeyboardDlgOptions& o) {
-  SessionOptions s;
-  s.simulate = o.simulate;
-  s.useKeyFilter = o.useKeyFilter;
-  s.useDeviceMonitor = o.useDeviceMonitor;
-  s.useSleepMonitor = o.useSleepMonitor;
-  s.followApplications = o.followApplications;
-  s.session = o.session;
-  if (o.session.focus == platform::FocusBackend::kX11) {
+  SessionOptions s = o.services;
+  if (s.session.focus == platform::FocusBackend::kX11) {
     // The active window is the window manager's word, read on the toolkit's own display.
     GdkDisplay* display = gdk_display_get_default();
     if (display && GDK_IS_X11_DISPLAY(display)) s.focusDisplay = gdk_display_get_name(display);
   }
-  s.audioServer = o.audioServer;
   s.settingsName = DeviceName();
-  s.checkForUpdates = o.checkForUpdates;
-  s.updateAuthorityFile = o.updateAuthorityFile;
-  s.updateAddress = o.updateAddress;
-  s.onTaskPushed = o.onTaskPushed;
   return s;
 }
 
@@ -181,7 +83,13 @@ SessionOptions SessionOptionsOf(const KeyboardDlgOptions& o) {
 
 KeyboardDlg::KeyboardDlg(KeyboardDlgOptions options)
     : m_options(std::move(options)),
-      m_preview(std::make_unique<LightPreview>(*this)),
+      m_preview(std::make_unique<LightPreview>(
+          [this] {
+            auto* adapter = dynamic_cast<KeyboardViewAdapter*>(KeyboardView(kFeatureLighting));
+            return adapter ? adapter->View() : nullptr;
+          },
+          [this] { return m_session ? m_session->LiveLights() : nullptr; },
+          [this]() -> const KeyboardLayout* { return m_session ? &m_session->Layout() : nullptr; })),
       m_session(std::make_unique<KeyboardSession>(
           SessionOptionsOf(m_options), [this](std::function<void()> work) { PostToWindow(std::move(work)); }, this,
           m_preview.get(), this)),
@@ -241,74 +149,6 @@ int KeyboardDlg::Run() {
 // ---------------------------------------------------------------------------------------------------------------
 // Creation
 
-std::vector<ControlSpec> KeyboardDlg::FrameRows(int w, int h) const {
-  std::vector<ControlSpec> rows;
-  rows.push_back(Border(31, CRect(0, 0, 1, h)));
-  rows.push_back(Border(33, CRect(w - 1, 0, w, h)));
-  rows.push_back(Border(32, CRect(0, 0, w, 1)));
-  rows.push_back(Border(34, CRect(0, h - 1, w, h)));
-  ControlSpec caption = Row(36, "MPicture", Layer::kArea, CRect(1, 1, w - 1, 50));
-  caption.image = "pic_caption.png";
-  caption.imageCount = 1;
-  rows.push_back(caption);
-  ControlSpec captionText = Text(kIdCaptionText, CRect((w - 300) / 2, 10, (w + 300) / 2, 40), 0, Color(0xFFC8C8C8), 20,
-                                 true, ALIGN_CENTER | VALIGN_CENTER);
-  captionText.literal = m_captionText.c_str();
-  rows.push_back(captionText);
-  rows.push_back(CaptionButton(kIdClose, "main_sysbtn_close.png", w - 20, lang::kMinimizeToTray));
-  rows.push_back(CaptionButton(kIdMinimize, "main_sysbtn_min.png", w - 70, lang::kTipMinimize));
-  rows.push_back(CaptionButton(kIdWebsite, "main_sysbtn_website.png", w - 120, lang::kTipWebsite));
-  ControlSpec strip = Row(kIdTabStrip, "CArea", Layer::kArea, CRect(1, 50, 76, h - 1));
-  rows.push_back(strip);
-  ControlSpec tabs = Row(kIdTabs, "MTabCtrl", Layer::kControl, CRect(1, 60, 79, h - 10));
-  tabs.textColour = Color(0xFFADADAD);
-  tabs.setup = [](MControl& c) {
-    auto& t = static_cast<MTabCtrl&>(c);
-    t.SetTabType(TAB_TYPE_VERTICAL);
-    t.SetTabCtrlWidth(80);
-    t.SetTabCtrlHeight(80);
-    t.SetLeftRightPading(0, 80);
-    t.SetTopBottomPading(0, 400);
-    t.SetItemWidth(80, 80, 0);
-    t.SetItemHeight(80, 80, 0);
-  };
-  rows.push_back(tabs);
-  for (UINT id = kIdHomePage; id <= kIdHomePage + 4; ++id) {
-    ControlSpec page = Row(id, "MTabLayout", Layer::kControl, CRect(80, 50, w - 1, h - 1));
-    if (id != kIdHomePage) page.setup = [](MControl& c) { c.SetControlVisible(0); };
-    rows.push_back(page);
-  }
-  return rows;
-}
-
-namespace {
-
-// The home page: the connection message, the catalogue's keyboards, the version and the copyright line.
-std::vector<ControlSpec> HomeRows(int w, int h, const std::string& version, const std::string& copyright) {
-  const int left = (w - 360) / 2;
-  std::vector<ControlSpec> rows;
-  rows.push_back(Text(kIdConnectionText, CRect(left, 280, left + 372, 318), lang::kNoKeyboardConnected,
-                      Color(0xFFFFFFFF), 20, true, ALIGN_CENTER | VALIGN_CENTER));
-  ControlSpec keyboards = Row(kIdKeyboards, "CDeviceCtrl", Layer::kControl, CRect(left, 318, left + 372, 580));
-  keyboards.image = "img_device_state.png";
-  keyboards.imageCount = 2;
-  keyboards.textColour = Color(0xFFFFFFFF);
-  keyboards.fontSize = 13;
-  keyboards.setup = [](MControl& c) { static_cast<MControlFont&>(c).SetFontStyle(FontStyleBold); };
-  rows.push_back(keyboards);
-  ControlSpec ver =
-      Text(kIdVersion, CRect(10, h - 40, 170, h - 5), 0, Color(0xFF969696), 12, false, ALIGN_LEFT | VALIGN_CENTER);
-  ver.literal = version.c_str();
-  rows.push_back(ver);
-  ControlSpec copy = Text(kIdCopyright, CRect((w - 700) / 2, h - 40, (w + 700) / 2, h - 5), 0, Color(0xFF969696), 12,
-                          false, ALIGN_CENTER | VALIGN_CENTER);
-  copy.literal = copyright.c_str();
-  rows.push_back(copy);
-  return rows;
-}
-
-}  // namespace
-
 void KeyboardDlg::InitUI(CRect client) {
   const int w = client.Width(), h = client.Height();
   // The window's own background image rather than a picture control over the whole window: the paint
@@ -316,7 +156,7 @@ void KeyboardDlg::InitUI(CRect client) {
   // keep a second cache of the same size (3.5 MiB at 1280 x 720) and copy it on every paint.
   LoadBKImage("main_bkg.png");
   m_captionText = DeviceName();
-  m_rows = FrameRows(w, h);
+  m_rows = FrameRows(w, h, m_captionText);
   m_made = BuildControls(HostOf(*this, LanguageText), m_rows);
   m_closeButton = dynamic_cast<CImageButton*>(GetControl(kIdClose));
   m_tabStrip = GetControl(kIdTabStrip);
@@ -351,7 +191,7 @@ void KeyboardDlg::InitUI(CRect client) {
 void KeyboardDlg::UISize(CRect client) {
   if (!m_closeButton) return;
   const int w = client.Width(), h = client.Height();
-  std::vector<ControlSpec> rows = FrameRows(w, h);
+  std::vector<ControlSpec> rows = FrameRows(w, h, m_captionText);
   std::vector<ControlSpec> home = HomeRows(w, h, m_session->VersionLabel(), m_session->CopyrightLabel());
   rows.insert(rows.end(), home.begin(), home.end());
   for (const ControlSpec& row : rows)
@@ -426,7 +266,7 @@ int KeyboardDlg::OnInitDialog() {
     m_driverOffer = DriverOffer::kWaitingForWindow;
   }
   AddTrayIcon();
-  SetProgramIcon();
+  SetProgramWindowIcon(*this);
   // The catalogue's keyboards and lines.
   if (m_keyboards)
     for (const DeviceEntry& model : Models()) m_keyboards->AddDevice(model.name.c_str(), 0, 0, model.deviceType, true);
@@ -447,14 +287,6 @@ int KeyboardDlg::OnInitDialog() {
         this);
   }
   return 1;
-}
-
-void KeyboardDlg::SetProgramIcon() {
-  std::string bytes;
-  const std::string path = ProgramIconPath(48);
-  if (path.empty() || !platform::ReadRegularFile(path, kMaxIconBytes, bytes).ok()) return;
-  Manager::RegisterResource(kResourceWindowIcon, "PNG", std::vector<BYTE>(bytes.begin(), bytes.end()));
-  SetIcon(kResourceWindowIcon);
 }
 
 void KeyboardDlg::OfferDriver() {
@@ -486,16 +318,8 @@ void KeyboardDlg::OfferDriver() {
 
 void KeyboardDlg::AddTrayIcon() {
   if (!m_options.useTray) return;
-  TrayIconOptions tray;
-  tray.id = "keltrane";
-  tray.title = DeviceName();
-  tray.iconName = "keltrane";
-  tray.iconPath = ProgramIconPath(64);
-  // A build run from its folder ships the theme beside the data; installed, the system's theme has the icon.
-  if (const std::string beside = platform::ModuleFolder() + "icons"; tray.iconPath.rfind(beside, 0) == 0)
-    tray.iconThemePath = beside;
   m_tray = std::make_unique<TrayIcon>(
-      tray, [this] { PostMessageW(KM_TRAY, 0, kTrayLeftDown); },
+      ProgramTrayOptions(), [this] { PostMessageW(KM_TRAY, 0, kTrayLeftDown); },
       [this](int id) { PostMessageW(WM_COMMAND, static_cast<WPARAM>(id), 0); });
   UpdateTrayTexts();
   if (!m_tray->Add() && m_options.startHidden) {
@@ -505,10 +329,7 @@ void KeyboardDlg::AddTrayIcon() {
 }
 
 void KeyboardDlg::UpdateTrayTexts() {
-  if (!m_tray) return;
-  m_tray->SetTooltip(DeviceName());
-  m_tray->SetMenu({{kTrayItemCloseBehaviour, LanguageText(lang::kTrayCloseBehavior)},
-                   {kTrayItemExit, LanguageText(lang::kTrayExit)}});
+  if (m_tray) SetProgramTrayTexts(*m_tray);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

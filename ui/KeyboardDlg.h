@@ -15,35 +15,21 @@
 #include "formats/LayoutTarget.h"
 #include "platform/Session.h"
 #include "ui/ControlTable.h"
+#include "ui/KeyboardViewAdapter.h"
+#include "ui/MainWindowRows.h"
 #include "ui/Page.h"
+#include "ui/ProgramIcon.h"
 #include "ui/WaitDialog.h"
 
 namespace keltrane::ui {
 
 class TrayIcon;
 
-// Control ids of the frame and the home page.
-inline constexpr LumoUI::UINT kIdCaptionText = 38;
-inline constexpr LumoUI::UINT kIdClose = 41;
-inline constexpr LumoUI::UINT kIdMinimize = 42;
-inline constexpr LumoUI::UINT kIdWebsite = 44;
-inline constexpr LumoUI::UINT kIdStore = 45;
-inline constexpr LumoUI::UINT kIdTabStrip = 48;
-inline constexpr LumoUI::UINT kIdTabs = 49;
-inline constexpr LumoUI::UINT kIdHomePage = 50;
-inline constexpr LumoUI::UINT kIdConnectionText = 55;
-inline constexpr LumoUI::UINT kIdKeyboards = 56;
-inline constexpr LumoUI::UINT kIdCopyright = 57;
-inline constexpr LumoUI::UINT kIdVersion = 58;
-
 // The window's own messages (besides the toolkit's).
 inline constexpr LumoUI::UINT KM_TRAY = 0x069A;
 inline constexpr LumoUI::UINT KM_EXIT = 0x069B;
 inline constexpr LumoUI::UINT KM_RELOAD_TEXTS = 0x07E6;
 inline constexpr LumoUI::LPARAM kExitRequest = 610;
-// Tray menu items, as WM_COMMAND wParam.
-inline constexpr int kTrayItemExit = 100;
-inline constexpr int kTrayItemCloseBehaviour = 200;
 // Tray callbacks (KM_TRAY lParam).
 inline constexpr LumoUI::LPARAM kTrayLeftDown = 513;
 inline constexpr LumoUI::LPARAM kTrayLeftDoubleClick = 515;
@@ -53,24 +39,13 @@ inline constexpr int kMainWindowHeight = 720;
 
 // How the program around the window was started.
 struct KeyboardDlgOptions {
-  bool simulate = false;         // the emulator is the HID bus: no evdev filter, no hot-plug monitor
-  bool startHidden = false;      // --minimized: only the tray icon shows at start
-  bool useKeyFilter = true;      // grab the keyboard's evdev nodes for host remapping
-  bool useDeviceMonitor = true;  // udev hot-plug notices
-  bool installDriver = true;     // offer the driver set-up when the virtual device cannot be found
+  bool startHidden = false;   // --minimized: only the tray icon shows at start
+  bool installDriver = true;  // offer the driver set-up when the virtual device cannot be found
   bool useTray = true;
-  bool useSleepMonitor = true;     // write the stored lighting again after the computer resumes
-  bool followApplications = true;  // profiles that name an application follow the focused window
-  // The backends of the desktop session (X11 unless the program detects otherwise; tests set them).
-  platform::SessionBackends session;
-  std::string audioServer;  // PulseAudio server of the live lighting; empty: the default
-  // Online update. The start-up and detection checks only mark the update buttons; nothing is fetched but the
-  // version answers until the user asks for an update on the settings page.
-  bool checkForUpdates = true;
-  std::string updateAuthorityFile;  // a certificate authority trusted besides the system's (tests)
-  std::string updateAddress;        // replaces the catalogue's update address, and + "firmware/" the layout's (tests)
-  // Called on the window thread with every task code pushed (tests watch the queue through it).
-  std::function<void(int code)> onTaskPushed;
+  // The keyboard session's own: simulation, key filter, monitors, live lighting, online update (the start-up and
+  // detection checks only mark the update buttons; nothing is fetched but the version answers until the user asks
+  // for an update on the settings page). The window fills in the focus display and the settings name.
+  SessionOptions services;
 };
 
 // The main window shows the keyboard session it owns and asks it for the work: the session's events come to the
@@ -185,8 +160,6 @@ class KeyboardDlg : public LumoUI::MDialog, public PageContext, public SessionEv
   std::vector<std::string> RunningApplications() override;
 
  private:
-  class LightPreview;
-
   void CloseTransientWindows();
   void OnCloseButton();
   // Loops of the window's own on the stack (Run's), and the end of the window an end request left for later.
@@ -211,9 +184,7 @@ class KeyboardDlg : public LumoUI::MDialog, public PageContext, public SessionEv
   void AddTrayIcon();
   void UpdateTrayTexts();
   void OfferDriver();
-  void SetProgramIcon();
   void RunPosted();
-  std::vector<ControlSpec> FrameRows(int w, int h) const;
 
   KeyboardDlgOptions m_options;
   std::unique_ptr<LightPreview> m_preview;

@@ -30,4 +30,33 @@ void KeyboardViewAdapter::AddKeyItem(const std::string& name, const std::string&
   if (m_view) m_view->AddKeyItem(name.c_str(), description.c_str(), code, ToRect(rect), icon.c_str());
 }
 
+std::uint32_t LightPreview::LiveColour(int row, int column, bool screen) {
+  lighting::LiveLighting* live = m_live();
+  return live ? live->LiveColour(row, column, screen) : 0;
+}
+
+void LightPreview::SetKeyColor(int keyCode, std::uint32_t colour) {
+  if (LumoUI::KeyboardCtrl* view = m_view()) view->SetKeyColor(static_cast<LumoUI::DWORD>(keyCode), colour);
+}
+
+std::vector<LiveKeyItem> LightPreview::GetKeyItems() {
+  std::vector<LiveKeyItem> items;
+  LumoUI::KeyboardCtrl* view = m_view();
+  const KeyboardLayout* layout = m_layout();
+  if (view && layout)
+    for (LumoUI::KEY_INFO* key : view->GetKeyItems())
+      items.push_back({layout->LightPosition(key->keyValue), view->GetKeyColor(key->keyValue)});
+  return items;
+}
+
+void LightPreview::SetAllKeysColour(std::uint32_t colour) {
+  if (LumoUI::KeyboardCtrl* view = m_view()) view->ResetAllItemsColor(colour);
+}
+
+void LightPreview::ShowKeyColours(const std::vector<KeyColour>& colours) {
+  if (LumoUI::KeyboardCtrl* view = m_view())
+    for (const KeyColour& c : colours)
+      view->SetKeyColor(static_cast<LumoUI::DWORD>(c.keyCode), static_cast<LumoUI::COLORREF>(c.keyRgb));
+}
+
 }  // namespace keltrane::ui

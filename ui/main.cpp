@@ -135,14 +135,15 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, RememberEnd);
   std::signal(SIGINT, RememberEnd);
   keltrane::ui::KeyboardDlgOptions options;
-  options.simulate = request.simulate;
+  options.services.simulate = request.simulate;
   options.startHidden = request.minimized;
   // The simulated keyboard is for trying the program out and for tests: no update checks over the network.
-  options.checkForUpdates = !request.simulate;
-  options.session = keltrane::platform::CurrentSession();
+  options.services.checkForUpdates = !request.simulate;
+  options.services.session = keltrane::platform::CurrentSession();
   // In a Wayland session the windows open on Xwayland where it is there (the toolkit's pop-ups and tips sit
   // at screen positions next to the pointer); GTK's own Wayland backend otherwise.
-  if (!options.session.gdkBackend.empty()) gdk_set_allowed_backends(options.session.gdkBackend.c_str());
+  if (!options.services.session.gdkBackend.empty())
+    gdk_set_allowed_backends(options.services.session.gdkBackend.c_str());
   // The desktop groups the window with the launcher by this class (the .desktop entry's StartupWMClass).
   g_set_prgname("keltrane");
   gdk_set_program_class("Keltrane");

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     keltrane::ui::KeyboardDlgOptions options;
-    options.checkForUpdates = false;  // tests stay off the network
-    options.simulate = true;
+    options.services.checkForUpdates = false;  // tests stay off the network
+    options.services.simulate = true;
     options.installDriver = false;
     options.useTray = false;
     keltrane::ui::KeyboardDlg window(options);

@@ -40,12 +40,12 @@ int main(int argc, char** argv) {
   {
     int lightingWrites = 0;
     keltrane::ui::KeyboardDlgOptions options;
-    options.checkForUpdates = false;  // tests stay off the network
-    options.simulate = true;
+    options.services.checkForUpdates = false;  // tests stay off the network
+    options.services.simulate = true;
     options.installDriver = false;
     options.useTray = false;
-    options.useSleepMonitor = false;
-    options.onTaskPushed = [&](int code) { lightingWrites += code == keltrane::task::kWriteLighting; };
+    options.services.useSleepMonitor = false;
+    options.services.onTaskPushed = [&](int code) { lightingWrites += code == keltrane::task::kWriteLighting; };
     keltrane::ui::KeyboardDlg window(options);
     if (!window.Open() || !Headless::PumpUntil([&] { return window.Connected() && window.InKeyboardView(); }, 10000)) {
       std::printf("the main window did not show the simulated keyboard\n");

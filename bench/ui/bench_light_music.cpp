@@ -156,8 +156,8 @@ struct Figures {
 Figures Measure(keltrane::Simulation& sim, int seconds) {
   Figures f;
   keltrane::ui::KeyboardDlgOptions options;
-  options.checkForUpdates = false;  // tests stay off the network
-  options.simulate = true;
+  options.services.checkForUpdates = false;  // tests stay off the network
+  options.services.simulate = true;
   options.installDriver = false;
   options.useTray = false;
   keltrane::ui::KeyboardDlg window(options);

@@ -70,12 +70,12 @@ int main(int argc, char** argv) {
     std::size_t mostWaiting = 0;
     int writes = 0;
     keltrane::ui::KeyboardDlgOptions options;
-    options.checkForUpdates = false;  // tests stay off the network
-    options.simulate = true;
+    options.services.checkForUpdates = false;  // tests stay off the network
+    options.services.simulate = true;
     options.installDriver = false;
     options.useTray = false;
     // Right after each push: the list holds the new task and whatever still waits before it.
-    options.onTaskPushed = [&](int code) {
+    options.services.onTaskPushed = [&](int code) {
       if (code != keltrane::task::kWriteLighting || !self) return;
       ++writes;
       mostWaiting = std::max(mostWaiting, self->Session().Worker().PendingTasks());

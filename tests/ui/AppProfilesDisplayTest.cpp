@@ -63,7 +63,7 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
   }
 
   void AdjustOptions(keltrane::ui::KeyboardDlgOptions& options) override {
-    options.followApplications = m_followApplications;
+    options.services.followApplications = m_followApplications;
   }
 
   keltrane::ProfileStore& Store() { return m_window->Store(); }

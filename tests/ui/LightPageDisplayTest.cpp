@@ -848,7 +848,7 @@ class LightPageWithoutPortal : public LightPageDisplay {
       setenv("DBUS_SESSION_BUS_ADDRESS", m_oldBus.c_str(), 1);
   }
   void AdjustOptions(kui::KeyboardDlgOptions& options) override {
-    options.session.screen = keltrane::platform::ScreenBackend::kPortal;
+    options.services.session.screen = keltrane::platform::ScreenBackend::kPortal;
   }
 
   keltrane::testing::BareBus m_bus;

@@ -119,11 +119,11 @@ class MainWindowFixture : public ::testing::Test {
   // Opens the main window and waits until the simulated keyboard's connection shows.
   void OpenConnected(bool useTray = false) {
     KeyboardDlgOptions options;
-    options.checkForUpdates = false;  // tests stay off the network
-    options.simulate = true;
+    options.services.checkForUpdates = false;  // tests stay off the network
+    options.services.simulate = true;
     options.installDriver = false;
     options.useTray = useTray;
-    options.onTaskPushed = [this](int code) { m_tasks.push_back(code); };
+    options.services.onTaskPushed = [this](int code) { m_tasks.push_back(code); };
     AdjustOptions(options);
     m_window = std::make_unique<KeyboardDlg>(options);
     ASSERT_TRUE(m_window->Open());

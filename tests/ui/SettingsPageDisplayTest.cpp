@@ -245,9 +245,9 @@ TEST_F(SettingsPageDisplay, UpdateButtonsAskBeforeAnyDownload) {
 class SettingsUpdateDisplay : public SettingsPageDisplay {
  protected:
   void AdjustOptions(kui::KeyboardDlgOptions& options) override {
-    options.checkForUpdates = true;
-    options.updateAddress = m_server.Url("");
-    options.updateAuthorityFile = m_server.CaFile();
+    options.services.checkForUpdates = true;
+    options.services.updateAddress = m_server.Url("");
+    options.services.updateAuthorityFile = m_server.CaFile();
   }
   // What the program left in its temporary folder.
   static std::vector<std::string> TempFiles() {
