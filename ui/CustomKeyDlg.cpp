@@ -2,13 +2,13 @@
 #include "ui/CustomKeyDlg.h"
 
 #include "app/AppState.h"
+#include "app/KeyMappingLabels.h"
 #include "app/Language.h"
 #include "formats/KeyCodes.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
-#include "ui/KeyMappingLabels.h"
 #include "ui/MessageBox.h"
 
 namespace keltrane::ui {

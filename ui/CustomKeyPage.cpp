@@ -3,6 +3,7 @@
 #include "ui/CustomKeyPage.h"
 
 #include "app/AppState.h"
+#include "app/KeyMappingLabels.h"
 #include "app/Language.h"
 #include "formats/KeyboardLayout.h"
 #include "model/KeyFunctionType.h"
@@ -10,7 +11,6 @@
 #include "model/LanguageKeys.h"
 #include "store/ProfileStore.h"
 #include "ui/CustomKeyDlg.h"
-#include "ui/KeyMappingLabels.h"
 #include "ui/MessageBox.h"
 #include "ui/PopupMenu.h"
 

@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/NameFilter.h"
 #include "formats/KeyNames.h"
 #include "formats/ProfileFiles.h"
 #include "model/LanguageIds.h"
@@ -18,7 +19,6 @@
 #include "platform/XkbKeyNames.h"
 #include "store/ProfileStore.h"
 #include "ui/MessageBox.h"
-#include "ui/NameFilter.h"
 
 namespace keltrane::ui {
 

@@ -9,13 +9,13 @@
 
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/NameFilter.h"
 #include "device/OperationsHost.h"
 #include "formats/ProfileFiles.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "store/ProfileStore.h"
 #include "ui/MessageBox.h"
-#include "ui/NameFilter.h"
 #include "ui/PopupMenu.h"
 
 namespace keltrane::ui {

@@ -4,15 +4,16 @@
 
 #include <string>
 
+#include "app/KeyMappingLabels.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "ui/CustomKeyPage.h"
-#include "ui/KeyMappingLabels.h"
 
 namespace {
 
 using keltrane::KeyMapping;
+using namespace keltrane;
 using namespace keltrane::ui;
 
 // Texts that differ from every stored description, so a label shows where it came from.

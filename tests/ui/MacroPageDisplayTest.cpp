@@ -14,6 +14,7 @@
 #include "UiFixture.h"
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/NameFilter.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
@@ -22,7 +23,6 @@
 #include "ui/KeyboardDlg.h"
 #include "ui/MacroPage.h"
 #include "ui/MessageBox.h"
-#include "ui/NameFilter.h"
 
 // Xlib last (in the fixture): its macros would break the headers above.
 #include <linux/input-event-codes.h>
@@ -251,7 +251,7 @@ TEST_F(MacroPageDisplay, RenameRefusesFilterWordsAndEmptyNamesAndStoresTheRest) 
   Click(ScreenOf(kIdNewMacro));
   ASSERT_EQ(Macros().size(), 1u);
   const std::string original = Macros()[0].name;
-  const std::string filterWord = NameFilterWords().front();
+  const std::string filterWord = keltrane::NameFilterWords().front();
   struct Case {
     std::string typed;
     std::string stored;  // what the store and the list hold afterwards

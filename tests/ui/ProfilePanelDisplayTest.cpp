@@ -17,6 +17,7 @@
 #include "UiFixture.h"
 #include "app/AppState.h"
 #include "app/Language.h"
+#include "app/NameFilter.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
@@ -25,7 +26,6 @@
 #include "ui/CustomKeyPage.h"
 #include "ui/KeyboardDlg.h"
 #include "ui/MessageBox.h"
-#include "ui/NameFilter.h"
 #include "ui/ProfilePanel.h"
 
 // Xlib last (in the fixture): its macros would break the headers above.
@@ -360,7 +360,7 @@ TEST_F(ProfilePanelDisplay, RenameStoresATypedNameAndRefusesFilteredEmptyAndUnst
   EXPECT_EQ(stored, "work");
 
   // Refused names: a message (33, 330), the row shows the stored name again, the store keeps it.
-  std::string filtered = kui::NameFilterWords().front();
+  std::string filtered = keltrane::NameFilterWords().front();
   for (char& c : filtered) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const std::string& name : {"my" + filtered, std::string()}) {
     SCOPED_TRACE("refused name \"" + name + "\"");

@@ -1,11 +1,11 @@
 // The name filter words and the media key map.
-#include "ui/NameFilter.h"
+#include "app/NameFilter.h"
 
 #include <glib.h>
 
 #include "base/Text.h"
 
-namespace keltrane::ui {
+namespace keltrane {
 
 const std::vector<std::string>& NameFilterWords() {
   // Insults in the program's languages and in Chinese; profile and macro names are shown to others when
@@ -43,4 +43,4 @@ const std::map<int, int>& MultimediaKeyMap() {
   return keys;
 }
 
-}  // namespace keltrane::ui
+}  // namespace keltrane

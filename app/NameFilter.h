@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keltrane::ui {
+namespace keltrane {
 
 // The built-in words, lower case (UTF-8).
 const std::vector<std::string>& NameFilterWords();
@@ -18,4 +18,4 @@ bool ContainsFilteredWord(std::string_view name);
 // Virtual-key codes of the media and launch keys (volume, tracks, browser, mail, programs), each mapped to 1.
 const std::map<int, int>& MultimediaKeyMap();
 
-}  // namespace keltrane::ui
+}  // namespace keltrane

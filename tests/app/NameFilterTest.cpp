@@ -1,11 +1,11 @@
 // The words refused in profile and macro names, and the media keys the key capture skips.
 #include <gtest/gtest.h>
 
-#include "ui/NameFilter.h"
+#include "app/NameFilter.h"
 
 namespace {
 
-using keltrane::ui::ContainsFilteredWord;
+using keltrane::ContainsFilteredWord;
 
 TEST(NameFilter, FindsAWordAnywhereAndInAnyCase) {
   struct Case {
@@ -20,11 +20,11 @@ TEST(NameFilter, FindsAWordAnywhereAndInAnyCase) {
       {"\xff\xfe idiot", true}, {"\xff\xfe ok", false},  // invalid UTF-8 is compared byte-wise
   };
   for (const Case& c : cases) EXPECT_EQ(ContainsFilteredWord(c.name), c.refused) << c.name;
-  EXPECT_EQ(keltrane::ui::NameFilterWords().size(), 15u);
+  EXPECT_EQ(keltrane::NameFilterWords().size(), 15u);
 }
 
 TEST(NameFilter, MediaKeyMapHoldsTheEighteenMediaAndLaunchKeys) {
-  const auto& keys = keltrane::ui::MultimediaKeyMap();
+  const auto& keys = keltrane::MultimediaKeyMap();
   EXPECT_EQ(keys.size(), 18u);
   for (int vk = 166; vk <= 183; ++vk) EXPECT_EQ(keys.count(vk), 1u) << vk;
   EXPECT_EQ(keys.count(165), 0u);

@@ -1,11 +1,11 @@
 // The tip title and label of a stored key mapping, by its kind.
-#include "ui/KeyMappingLabels.h"
+#include "app/KeyMappingLabels.h"
 
 #include "model/KeyFunctionType.h"
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 
-namespace keltrane::ui {
+namespace keltrane {
 
 namespace {
 constexpr std::string_view kMacroPrefix = "Macro";
@@ -35,4 +35,4 @@ std::string MappingLabel(const KeyMapping& mapping, int languageId, const TextLo
   }
 }
 
-}  // namespace keltrane::ui
+}  // namespace keltrane

@@ -6,7 +6,7 @@
 
 #include "model/Records.h"
 
-namespace keltrane::ui {
+namespace keltrane {
 
 // Language text lookup (LanguageText in the program, a table in tests).
 using TextLookup = std::function<std::string(int key)>;
@@ -24,4 +24,4 @@ std::string MacroLabel(const std::string& name, int languageId, const TextLookup
 // value (the description for values without one), the macro label for a macro, else the description.
 std::string MappingLabel(const KeyMapping& mapping, int languageId, const TextLookup& text);
 
-}  // namespace keltrane::ui
+}  // namespace keltrane
