@@ -142,51 +142,20 @@ void ColourFrames(Figures& f) {
   }
 }
 
-// The worker host for the live-lighting and idle figures.
-class BenchWindow : public WorkerHost, public TaskHandlers, public DetectionHost {
- public:
-  std::atomic<bool> lightPageShown{false};
-  std::atomic<int> lightFlags{0};
-  std::atomic<double> cpuAtStart{-1};
-  std::atomic<double> cpuNow{0};
-  std::atomic<bool> sample{false};
-  bool DeviceConnected() override {
-    if (sample) {
-      double now = ThreadCpuMs();
-      if (cpuAtStart < 0) cpuAtStart = now;
-      cpuNow = now;
-    }
-    return true;
-  }
-  bool KeyboardPresent() override { return true; }
-  bool LightPageShown() override { return lightPageShown; }
-  int DeviceType() override { return 150; }
-  int LightFlags() override { return lightFlags; }
-  void TaskRunning(bool) override {}
-  void ConfigurationWritten() override {}
-  void StartVisualizer() override {}
-  void CheckSoftwareVersion() override {}
-  void CheckFirmwareVersion() override {}
-  void DownloadSoftware() override {}
-  void DownloadFirmwareTool() override {}
-  void StartFirmwareTool() override {}
-  void PlayMacro(int) override {}
-  void SetKeyboardPresent(bool) override {}
-  void SetDeviceConnected(bool) override {}
-  std::vector<ConnectionCandidate> ConnectionEntries() override { return {}; }
-  void MarkEntryPresent(std::size_t) override {}
-  void ResetAllDeviceStates() override {}
-  void SetDeviceState(int, int) override {}
-  void SetConnectionKind(int) override {}
-  void ShowConnected() override {}
-  void ShowNoDevice() override {}
-  void QueueTask(int) override {}
-};
-
 void WorkerFigures(Figures& f, platform::SchedulingCalls& calls) {
   Ops o(K3Wired(), 150);
   o.host.liveColour = 0x00FF8040;
-  BenchWindow window;
+  FakeWorkerHost window;
+  std::atomic<double> cpuAtStart{-1};
+  std::atomic<double> cpuNow{0};
+  std::atomic<bool> sample{false};
+  // The worker asks once per pass: its own CPU time then.
+  window.onConnectedAsked = [&] {
+    if (!sample) return;
+    const double now = ThreadCpuMs();
+    if (cpuAtStart < 0) cpuAtStart = now;
+    cpuNow = now;
+  };
   DeviceWorker worker(o.rig.link, window, window, o.ops, window);
   worker.SetTimeCritical("device worker", calls);
   window.lightPageShown = true;
@@ -232,13 +201,13 @@ void WorkerFigures(Figures& f, platform::SchedulingCalls& calls) {
   // Idle: keyboard attached, nothing queued, not on the lighting page.
   worker.Start();
   std::this_thread::sleep_for(300ms);
-  window.sample = true;
+  sample = true;
   auto wallStart = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(5s);
   double wall = Ms(std::chrono::steady_clock::now() - wallStart);
   worker.Stop();
   worker.Join();
-  f.idleWorkerCpu = (window.cpuNow - window.cpuAtStart) / wall * 100.0;
+  f.idleWorkerCpu = (cpuNow - cpuAtStart) / wall * 100.0;
 }
 
 // Threads at normal priority that keep every core busy while they live.

@@ -1,15 +1,20 @@
-// Stand-ins for the stored data and the main window seen by the keyboard
-// operations: an in-memory table of mappings, macros and lighting, and a host that
-// keeps its values in fields and records its page and view calls.
+// Stand-ins for the stored data and the keyboard session seen by the keyboard
+// operations and the worker: an in-memory table of mappings, macros and lighting, a
+// host that keeps its values in fields and records its page and view calls, and a
+// worker host with a keyboard always there.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "device/DetectionHost.h"
 #include "device/KeyboardData.h"
 #include "device/OperationsHost.h"
+#include "device/WorkerHost.h"
 
 namespace keltrane::testing {
 
@@ -134,6 +139,45 @@ class FakeHost : public OperationsHost, public KeyboardPages, public KeyboardVie
     calls.push_back("show colours " + std::to_string(c.size()));
   }
   int keyColourSets = 0;
+};
+
+// The session as the worker sees it with a keyboard always there: type `deviceType`, the light page shown or not, the
+// light flags; no detection (nothing is queued), no task handlers. `onConnectedAsked` runs on the worker each time
+// it asks whether the keyboard is connected (once per pass).
+class FakeWorkerHost : public WorkerHost, public TaskHandlers, public DetectionHost {
+ public:
+  std::atomic<bool> lightPageShown{false};
+  std::atomic<int> lightFlags{0};
+  std::atomic<int> deviceType{150};
+  std::function<void()> onConnectedAsked;
+
+  bool DeviceConnected() override {
+    if (onConnectedAsked) onConnectedAsked();
+    return true;
+  }
+  bool KeyboardPresent() override { return true; }
+  bool LightPageShown() override { return lightPageShown; }
+  int DeviceType() override { return deviceType; }
+  int LightFlags() override { return lightFlags; }
+  void TaskRunning(bool) override {}
+  void ConfigurationWritten() override {}
+  void StartVisualizer() override {}
+  void CheckSoftwareVersion() override {}
+  void CheckFirmwareVersion() override {}
+  void DownloadSoftware() override {}
+  void DownloadFirmwareTool() override {}
+  void StartFirmwareTool() override {}
+  void PlayMacro(int) override {}
+  void SetKeyboardPresent(bool) override {}
+  void SetDeviceConnected(bool) override {}
+  std::vector<ConnectionCandidate> ConnectionEntries() override { return {}; }
+  void MarkEntryPresent(std::size_t) override {}
+  void ResetAllDeviceStates() override {}
+  void SetDeviceState(int, int) override {}
+  void SetConnectionKind(int) override {}
+  void ShowConnected() override {}
+  void ShowNoDevice() override {}
+  void QueueTask(int) override {}
 };
 
 }  // namespace keltrane::testing
