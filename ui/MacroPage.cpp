@@ -831,8 +831,9 @@ void MacroPage::FlushPendingRelease() {
 
 void MacroPage::OnRawEvent(const host::RecordedEvent& event) {
   if (m_captureMode == 2) {
-    // One key or button for edit 204.
-    if (event.name.empty() || event.released) return;
+    // One key for edit 204: the next key pressed, never a mouse button (the click that focuses the entry, a click
+    // inside it or the click that leaves it would otherwise replace the key; the mouse choice is a control of its own).
+    if (event.kind != host::kRecordedKeyboard || event.name.empty() || event.released) return;
     if (auto* key = Control<MEdit>(kIdEventKey)) key->SetEditText(event.name.c_str());
     m_eventValue = event.code;
     return;

@@ -709,10 +709,13 @@ TEST_F(MacroPageDisplay, EventKindsShowTheirEntryAndTheKeyEntryTakesOneKey) {
   }
   // While the key entry is being edited, the next key pressed anywhere is shown by name; afterwards keys are not.
   Click(ScreenOf(kIdEventKey));
+  Headless::PumpFor(200);
+  EXPECT_EQ(std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()), "") << "the click that focused the entry is no key";
   Key(KEY_F5, true);
   Key(KEY_F5, false);
   ASSERT_TRUE(Pump([&] { return std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()) == "F5"; }))
       << "the key entry shows \"" << std::string(Ctl<MEdit>(kIdEventKey)->GetEditText()) << "\"";
+  // The click that leaves the entry is not a key either.
   Click(ScreenOf(kIdColumnKey));
   Key(KEY_F6, true);
   Key(KEY_F6, false);
