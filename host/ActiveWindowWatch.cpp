@@ -1,4 +1,4 @@
-// _NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, WM_CLASS and _NET_WM_PID read on a private X connection.
+// _NET_ACTIVE_WINDOW, _NET_CLIENT_LIST, WM_CLASS and _NET_WM_PID read on private X connections.
 #include "host/ActiveWindowWatch.h"
 
 #include <X11/Xatom.h>
@@ -75,12 +75,24 @@ bool ActiveWindowWatch::Start(const char* displayName) {
   if (m_display) return true;
   m_display = XOpenDisplay(displayName);
   if (!m_display) return false;
-  m_root = DefaultRootWindow(m_display);
-  m_activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-  m_clientListAtom = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
-  m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-  XSelectInput(m_display, m_root, PropertyChangeMask);
-  XFlush(m_display);
+  m_query = XOpenDisplay(displayName);
+  if (!m_query) {
+    XCloseDisplay(m_display);
+    m_display = nullptr;
+    return false;
+  }
+  m_root = DefaultRootWindow(m_query);
+  m_activeAtom = XInternAtom(m_query, "_NET_ACTIVE_WINDOW", False);
+  m_clientListAtom = XInternAtom(m_query, "_NET_CLIENT_LIST", False);
+  m_pidAtom = XInternAtom(m_query, "_NET_WM_PID", False);
+  XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+  // The selection is in force once the server has it: a change after Start returns is noticed. Notices that came
+  // before are read here; the active window read after them is where the watch starts from.
+  XSync(m_display, False);
+  while (XPending(m_display) > 0) {
+    XEvent event;
+    XNextEvent(m_display, &event);
+  }
   m_lastActive = ActiveWindow();
   return true;
 }
@@ -89,27 +101,29 @@ void ActiveWindowWatch::Stop() {
   if (!m_display) return;
   XCloseDisplay(m_display);
   m_display = nullptr;
+  XCloseDisplay(m_query);
+  m_query = nullptr;
 }
 
 int ActiveWindowWatch::ConnectionFd() const { return m_display ? ConnectionNumber(m_display) : -1; }
 
 unsigned long ActiveWindowWatch::ActiveWindow() {
-  const std::vector<unsigned long> active = LongProperty(m_display, m_root, m_activeAtom, XA_WINDOW);
+  const std::vector<unsigned long> active = LongProperty(m_query, m_root, m_activeAtom, XA_WINDOW);
   return active.empty() ? 0 : active.front();
 }
 
 FocusedApp ActiveWindowWatch::AppOf(unsigned long window) {
   FocusedApp app;
-  if (!m_display || window == 0) return app;
-  ErrorTrap trap(m_display);
+  if (!m_query || window == 0) return app;
+  ErrorTrap trap(m_query);
   XClassHint hint{nullptr, nullptr};
-  if (XGetClassHint(m_display, window, &hint)) {
+  if (XGetClassHint(m_query, window, &hint)) {
     if (hint.res_class) app.wmClass = hint.res_class;
     if (hint.res_name) app.wmInstance = hint.res_name;
     if (hint.res_class) XFree(hint.res_class);
     if (hint.res_name) XFree(hint.res_name);
   }
-  const std::vector<unsigned long> pid = LongProperty(m_display, window, m_pidAtom, XA_CARDINAL);
+  const std::vector<unsigned long> pid = LongProperty(m_query, window, m_pidAtom, XA_CARDINAL);
   if (!pid.empty()) app.executable = ExecutableName(pid.front());
   return app;
 }
@@ -135,7 +149,7 @@ FocusedApp ActiveWindowWatch::Active() { return m_display ? AppOf(ActiveWindow()
 std::vector<FocusedApp> ActiveWindowWatch::RunningApplications() {
   std::vector<FocusedApp> apps;
   if (!m_display) return apps;
-  for (unsigned long window : LongProperty(m_display, m_root, m_clientListAtom, XA_WINDOW)) {
+  for (unsigned long window : LongProperty(m_query, m_root, m_clientListAtom, XA_WINDOW)) {
     FocusedApp app = AppOf(window);
     if (app.wmClass.empty()) continue;
     bool seen = false;

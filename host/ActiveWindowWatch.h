@@ -10,8 +10,11 @@ struct _XDisplay;  // Xlib's Display
 
 namespace keltrane::host {
 
-// Owns its own display connection (the toolkit's is untouched); the window watches ConnectionFd() in its main loop
-// and calls ReadPending when it becomes readable. Used by one thread.
+// Owns two display connections of its own (the toolkit's is untouched): one that only receives the root window's
+// property notices, whose ConnectionFd() the window watches in its main loop before it calls ReadPending, and one for
+// every question to the server. A question asked on the first would read notices that came meanwhile into Xlib's
+// queue, where no readable descriptor announces them any more, and a focus change would go unreported. Used by one
+// thread.
 class ActiveWindowWatch final : public FocusWatch {
  public:
   ActiveWindowWatch() = default;
@@ -39,7 +42,8 @@ class ActiveWindowWatch final : public FocusWatch {
   unsigned long ActiveWindow();
   FocusedApp AppOf(unsigned long window);
 
-  ::_XDisplay* m_display = nullptr;
+  ::_XDisplay* m_display = nullptr;  // the root window's property notices, nothing else
+  ::_XDisplay* m_query = nullptr;    // properties and class hints asked of the server
   unsigned long m_root = 0;
   unsigned long m_activeAtom = 0;
   unsigned long m_clientListAtom = 0;

@@ -118,6 +118,38 @@ TEST_F(ActiveWindowWatchTest, NamesTheApplicationOfEachWindowThatGetsTheFocus) {
   XSync(m_x, False);
 }
 
+// The main loop calls ReadPending only when the descriptor is readable: a question asked of the watch in between (the
+// running applications, the active one) must leave a focus notice that came meanwhile where the loop will see it.
+TEST_F(ActiveWindowWatchTest, AQuestionBetweenTwoReadsLeavesTheFocusNoticeForTheMainLoop) {
+  ActiveWindowWatch watch;
+  ASSERT_TRUE(watch.Start(m_desktop.DisplayName().c_str()));
+  const Window alpha = MakeWindow("keltrane-test-alpha", 50);
+  MakeWindow("keltrane-test-beta", 500);
+  for (int i = 0; i < 100 && watch.RunningApplications().size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(watch.RunningApplications().size(), 2u) << "the window manager did not take both windows";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  FocusedApp app;
+  while (watch.ReadPending(&app)) {
+  }
+
+  ClickOn(alpha);
+  pollfd notice{watch.ConnectionFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&notice, 1, 2000), 1) << "no focus notice came";
+  watch.RunningApplications();
+  watch.Active();
+  pollfd still{watch.ConnectionFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&still, 1, 0), 1) << "the questions took the notice off the descriptor";
+  // Read as the main loop reads: only when the descriptor says there is something.
+  bool named = false;
+  for (int i = 0; i < 20 && !named; ++i) {
+    pollfd p{watch.ConnectionFd(), POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) continue;
+    named = watch.ReadPending(&app) && app.wmClass == "keltrane-test-alpha";
+  }
+  EXPECT_TRUE(named) << "the focus on the alpha window went unreported";
+}
+
 TEST(ActiveWindowWatch, WithoutADisplayItDoesNotStart) {
   ActiveWindowWatch watch;
   EXPECT_FALSE(watch.Start(":999"));
