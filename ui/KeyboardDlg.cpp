@@ -397,7 +397,7 @@ LRESULT KeyboardDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         std::fputs("keltrane: the driver set-up was not offered: the window closed before it showed\n", stderr);
       }
       // The controls go with the window: the threads that call into them stop first.
-      m_session->Stop();
+      if (m_session) m_session->Stop();
       break;
     case WM_SHOWWINDOW:
       SetVisible(wParam != 0);

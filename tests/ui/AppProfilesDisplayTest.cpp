@@ -117,11 +117,65 @@ class AppProfilesDisplay : public ui_test::MainWindowFixture {
     if (children) XFree(children);
     return found;
   }
-  void ClickWindow(Window w) {
+  // Where ClickWindow clicks: inside `w`, away from its edges.
+  CPoint ClickPoint(Window w) {
     Window child;
     int x = 0, y = 0;
     XTranslateCoordinates(m_x, w, DefaultRootWindow(m_x), 120, 70, &x, &y, &child);
-    Click(CPoint(x, y));
+    return CPoint(x, y);
+  }
+  void ClickWindow(Window w) { Click(ClickPoint(w)); }
+  // The classes of the windows under the root point `p`, top-level first (what a click there reaches), and the
+  // window that has the keyboard focus: said when a click did not do what it should.
+  std::string WindowsAt(CPoint p) {
+    std::string path;
+    Window w = DefaultRootWindow(m_x);
+    for (int depth = 0; depth < 8; ++depth) {
+      Window root = 0, child = 0;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      if (!XQueryPointer(m_x, w, &root, &child, &rx, &ry, &wx, &wy, &mask) || child == None) break;
+      XClassHint hint{};
+      path += " > " + std::to_string(child);
+      if (XGetClassHint(m_x, child, &hint)) {
+        path += std::string("(") + (hint.res_class ? hint.res_class : "") + ")";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+      w = child;
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_x, &focus, &revert);
+    const CPoint origin = XOriginOf(DefaultRootWindow(m_x), "Keltrane");
+    CPoint believed(0, 0);
+    m_window->ClientToScreen(&believed);
+    return "windows at (" + std::to_string(p.x) + "," + std::to_string(p.y) + "):" + path + "; focus " +
+           std::to_string(focus) + "; the main window at (" + std::to_string(origin.x) + "," +
+           std::to_string(origin.y) + "), the toolkit says (" + std::to_string(believed.x) + "," +
+           std::to_string(believed.y) + ")";
+  }
+  // The class of the window the window manager says is active (_NET_ACTIVE_WINDOW).
+  std::string ActiveClass() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string cls = "<none>";
+    if (XGetWindowProperty(m_x, DefaultRootWindow(m_x), XInternAtom(m_x, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1) {
+      const Window active = *reinterpret_cast<Window*>(data);
+      XClassHint hint{};
+      cls = std::to_string(active);
+      if (XGetClassHint(m_x, active, &hint)) {
+        cls += std::string("(") + (hint.res_class ? hint.res_class : "") + ")";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+      }
+    }
+    if (data) XFree(data);
+    return cls;
   }
   // Both test windows, managed by the window manager.
   void MakeBothWindows() {
@@ -157,8 +211,11 @@ TEST_F(AppProfilesDisplay, TheProfileOfTheFocusedApplicationIsCurrentAndThePrevi
 
   // The focus change travels through the window manager, the active-window watch and the store: under the
   // sanitizers with other window tests beside it that takes more than a few seconds.
+  const std::string activeBefore = ActiveClass();
   ClickWindow(m_alpha);
-  ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == named; }, 10000)) << "the alpha window's profile";
+  ASSERT_TRUE(Pump([&] { return m_window->CurrentProfile() == named; }, 10000))
+      << "the alpha window's profile (active before the click " << activeBefore << ", now " << ActiveClass() << "; "
+      << WindowsAt(ClickPoint(m_alpha)) << ")";
   EXPECT_TRUE(m_window->Session().KeyFilter()->LookUpMapping(kKeyA, nullptr))
       << "the host table holds the named profile";
   EXPECT_EQ(Panel().List()->GetCurData(), named) << "the profiles list shows it";
@@ -199,14 +256,25 @@ TEST_F(AppProfilesDisplay, TheApplicationIsChosenFromTheProfileMenu) {
       });
       ui_test::ClickControl("Menu Window", kui::kProfileMenuApplication);
     });
+    // Whether a menu showed at all, looked for more often than the steps above (a menu that closes at once).
+    bool menuSeen = false;
+    const guint seen = g_timeout_add(
+        5,
+        [](gpointer data) -> gboolean {
+          if (Manager::FindWindowW("LumoClient", "Menu Window")) *static_cast<bool*>(data) = true;
+          return G_SOURCE_CONTINUE;
+        },
+        &menuSeen);
     XTestFakeMotionEvent(m_x, -1, rowPoint.x, rowPoint.y, CurrentTime);
     XFlush(m_x);
     Headless::PumpFor(80);  // the list sees the pointer over the row before the press
+    const std::string under = WindowsAt(rowPoint);
     XTestFakeButtonEvent(m_x, 3, True, CurrentTime);
     XTestFakeButtonEvent(m_x, 3, False, CurrentTime);
     XFlush(m_x);
     EXPECT_TRUE(Pump([&] { return second && !Manager::FindWindowW("LumoClient", "Menu Window"); }, 8000))
-        << "the menus did not open and close (first " << first << ")";
+        << "the menus did not open and close (first " << first << ", a menu seen " << menuSeen << "; " << under << ")";
+    g_source_remove(seen);
     Headless::PumpFor(150);
   };
 
@@ -226,13 +294,7 @@ TEST_F(AppProfilesDisplay, WithoutTheFocusedApplicationTheProfileMenuSaysTheDesk
   const int row = Panel().List()->FindItemData(m_window->CurrentProfile());
   ASSERT_GE(row, 0);
   const int height = Panel().List()->GetItemHeight();
-  // Where the window manager put the window, from the X server: the toolkit's own idea of its place can lag behind
-  // a window manager's placement.
-  CPoint rowPoint = ScreenOf(kui::kIdProfileList, CPoint(60, row * height + height / 2));
-  CPoint believed(0, 0);
-  m_window->ClientToScreen(&believed);
-  const CPoint origin = XOriginOf(DefaultRootWindow(m_x), "Keltrane");
-  rowPoint.Offset(origin.x - believed.x, origin.y - believed.y);
+  const CPoint rowPoint = ScreenOf(kui::kIdProfileList, CPoint(60, row * height + height / 2));
   std::string text = "<no menu>";
   bool enabled = true;
   ui_test::OnWindow("Menu Window", [&](HWND menu) {

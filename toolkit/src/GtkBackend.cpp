@@ -237,6 +237,7 @@ class GtkNativeWindow : public NativeWindow {
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocus), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(m_window, "map-event", G_CALLBACK(OnMap), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(OnState), this);
     g_signal_connect(m_window, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
@@ -562,6 +563,21 @@ class GtkNativeWindow : public NativeWindow {
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* ev, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
     self->m_handle->InputMoved(CRect(ev->x, ev->y, ev->x + ev->width, ev->y + ev->height));
+    return FALSE;
+  }
+
+  // A window manager that reparents a new window into its frame and places the frame may leave the window no
+  // configure event that says where it ended up (the one it had came while it was still on the root window): where
+  // the window is, once it is mapped, is asked of the X server. Without it pop-ups, tips and clicks are placed
+  // relative to a position the window never had.
+  static gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return FALSE;
+    int x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    const CRect& now = self->m_handle->rect;
+    if (x != now.left || y != now.top) self->m_handle->InputMoved(CRect(x, y, x + now.Width(), y + now.Height()));
     return FALSE;
   }
 
