@@ -33,6 +33,9 @@ function(keltrane_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} keltrane_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test programs' own code is compiled without optimisation (the code under test keeps the build's): a test
+  # file's assertions and fixtures compile in about half the time, and a failure shows every local in a debugger.
+  target_compile_options(${name} PRIVATE -O0)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(props TIMEOUT 300)
   if(T_LABELS)
