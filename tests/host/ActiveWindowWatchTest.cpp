@@ -59,6 +59,19 @@ class ActiveWindowWatchTest : public ::testing::Test {
     XSync(m_x, False);
   }
 
+  // Waits until both test windows are managed (in the manager's client list), then reads and drops whatever focus
+  // their mapping brought. False when the manager did not take both.
+  bool BothManaged(ActiveWindowWatch& watch) {
+    for (int i = 0; i < 100 && watch.RunningApplications().size() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (watch.RunningApplications().size() != 2u) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    FocusedApp drained;
+    while (watch.ReadPending(&drained)) {
+    }
+    return true;
+  }
+
   // Reads the watch's reports until it names application `cls` (or any change when `cls` is null), for at most two
   // seconds; the last report is left in `app`. A window manager may pass through other windows (or none) first.
   bool WaitForApp(ActiveWindowWatch& watch, const char* cls, FocusedApp* app) {
@@ -80,14 +93,7 @@ TEST_F(ActiveWindowWatchTest, NamesTheApplicationOfEachWindowThatGetsTheFocus) {
   ASSERT_TRUE(watch.Start(m_desktop.DisplayName().c_str()));
   const Window alpha = MakeWindow("keltrane-test-alpha", 50);
   const Window beta = MakeWindow("keltrane-test-beta", 500);
-  // Both managed (in the manager's client list), and whatever focus their mapping brought reported and read.
-  for (int i = 0; i < 100 && watch.RunningApplications().size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(watch.RunningApplications().size(), 2u) << "the window manager did not take both windows";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  FocusedApp drained;
-  while (watch.ReadPending(&drained)) {
-  }
+  ASSERT_TRUE(BothManaged(watch)) << "the window manager did not take both windows";
 
   FocusedApp app;
   ClickOn(alpha);
@@ -125,13 +131,8 @@ TEST_F(ActiveWindowWatchTest, AQuestionBetweenTwoReadsLeavesTheFocusNoticeForThe
   ASSERT_TRUE(watch.Start(m_desktop.DisplayName().c_str()));
   const Window alpha = MakeWindow("keltrane-test-alpha", 50);
   MakeWindow("keltrane-test-beta", 500);
-  for (int i = 0; i < 100 && watch.RunningApplications().size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(watch.RunningApplications().size(), 2u) << "the window manager did not take both windows";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(BothManaged(watch)) << "the window manager did not take both windows";
   FocusedApp app;
-  while (watch.ReadPending(&app)) {
-  }
 
   ClickOn(alpha);
   pollfd notice{watch.ConnectionFd(), POLLIN, 0};
