@@ -20,8 +20,8 @@ LUMO_REGISTER_CONTROL(CColorPalette, FACTORY_WINDOW | FACTORY_PANEL,
 
 namespace {
 
-constexpr COLORREF kPresets[CColorPalette::kPresetCount] = {0x001B55, 0x23A2F9, 0x31FEFE, 0x29FF4C,
-                                                            0xFEFF50, 0xFC1517, 0x7F007C, 0xFC00F7};
+constexpr COLORREF kPalettePresets[CColorPalette::kPresetCount] = {0x001B55, 0x23A2F9, 0x31FEFE, 0x29FF4C,
+                                                                   0xFEFF50, 0xFC1517, 0x7F007C, 0xFC00F7};
 
 CString HexOf(COLORREF c) {
   char buf[8];
@@ -52,7 +52,7 @@ void CColorPalette::InitControl(PaintManager* manager) {
     auto* b = static_cast<CColorButton*>(
         CreateControl("CColorButton", kPresetFirst + i, CRect(x, r.top + 5, x + 20, r.top + 25), "", 1, 1));
     if (!b) continue;
-    b->SetColor(kPresets[i]);
+    b->SetColor(kPalettePresets[i]);
     if (i == kPresetCount - 1) b->SetGroupName("clr_palette_group");
   }
   CRect field(r.left, r.top + 27, r.left + 233, r.bottom - 4);

@@ -11,8 +11,8 @@ LUMO_REGISTER_CONTROL(CColorSelect, FACTORY_WINDOW | FACTORY_PANEL,
                       [](const ControlArgs& a) -> MControl* { return new CColorSelect(a.visible); })
 
 namespace {
-constexpr COLORREF kPresets[CColorSelect::kCount] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
-                                                     0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr COLORREF kSelectPresets[CColorSelect::kCount] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF,
+                                                           0xFF00FF, 0xFFFF00, 0xFFFFFF};
 }
 
 CColorSelect::CColorSelect(int visible) : MPanel(visible) { SetEnableScroll(0); }
@@ -24,7 +24,7 @@ void CColorSelect::InitControl(PaintManager* manager) {
     CRect r(x, m_rect.top + 5, x + 20, m_rect.top + 25);
     auto* b = static_cast<CColorButton*>(CreateControl("CColorButton", kFirstId + i, r, "", 1, 1));
     if (!b) continue;
-    b->SetColor(kPresets[i]);
+    b->SetColor(kSelectPresets[i]);
     if (i == kCount - 1) {
       b->SetGroupName("clr_palette_group");
       b->SetVisibleBorder(true);

@@ -18,7 +18,7 @@ LUMO_REGISTER_CONTROL(CSpinButton, FACTORY_WINDOW | FACTORY_PANEL,
 namespace {
 constexpr int kButtonWidth = 16;
 
-bool ParseNumber(const CString& text, int& out) {
+bool ParseDigits(const CString& text, int& out) {
   if (text.empty() || text.size() > 9) return false;
   for (char ch : text) {
     if (ch < '0' || ch > '9') return false;
@@ -101,13 +101,13 @@ LRESULT CSpinButton::OnBaseMessage(UINT id, UINT code, WPARAM wParam, LPARAM lPa
   }
   if (id == kUpId || id == kDownId) return 0;
   int typed = 0;
-  if (id == kEditId && m_edit && code == NOTIFY_TEXTCHANGE && ParseNumber(m_edit->GetTitle(), typed) &&
+  if (id == kEditId && m_edit && code == NOTIFY_TEXTCHANGE && ParseDigits(m_edit->GetTitle(), typed) &&
       typed >= m_min && typed <= m_max) {
     Change(typed);
   }
   if (id == kEditId && m_edit && code == NOTIFY_EDITEND) {
     // What was typed is settled: out of range goes to the nearest end, nonsense back to the value.
-    if (ParseNumber(m_edit->GetTitle(), typed)) Change(typed);
+    if (ParseDigits(m_edit->GetTitle(), typed)) Change(typed);
     SetCurValue(m_value);
   }
   return MRichEdit::OnBaseMessage(id, code, wParam, lParam);

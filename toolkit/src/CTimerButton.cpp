@@ -25,7 +25,7 @@ void CTimerButton::SetRun(int run) {
   if (run && !m_enabled) return;
   m_running = run ? 1 : 0;
   if (m_running) {
-    m_startMs = NowMs();
+    m_startMs = MonotonicMs();
     if (!m_ticking && AddMTimer()) m_ticking = 1;
   }
   SetRunTimer(m_running);
@@ -35,7 +35,7 @@ void CTimerButton::SetRun(int run) {
 
 int CTimerButton::GetRemainingSeconds() const {
   if (!m_running) return 0;
-  long long left = m_countdownMs - (NowMs() - m_startMs);
+  long long left = m_countdownMs - (MonotonicMs() - m_startMs);
   if (left <= 0) return 0;
   return static_cast<int>((left + 999) / 1000);
 }
@@ -62,7 +62,7 @@ void CTimerButton::Finish() {
 
 int CTimerButton::OnControlTimer() {
   if (!m_running) return 0;
-  if (NowMs() - m_startMs >= m_countdownMs) {
+  if (MonotonicMs() - m_startMs >= m_countdownMs) {
     Finish();
     return 1;
   }

@@ -16,10 +16,6 @@ namespace {
 constexpr int kCloseSize = 20;
 constexpr UINT kSpinnerMs = 80;
 
-std::unique_ptr<MImage> LoadSkin(const CString& file) {
-  return file.empty() ? nullptr : MImage::FromFile(Manager::SkinPath(file));
-}
-
 }  // namespace
 
 LoadingWnd::LoadingWnd() { m_windowKind = WINDOW_KIND_TIP; }
@@ -30,8 +26,8 @@ LoadingWnd::~LoadingWnd() {
 
 int LoadingWnd::CreateDlg(HWND owner, CRect rect) {
   if (!m_animation) LoadGifImage("loading/loading.gif");
-  if (!m_logo) m_logo = LoadSkin("logo/logo_loading.png");
-  if (!m_close) m_close = LoadSkin("img_sys_close.png");
+  if (!m_logo) m_logo = LoadTipSkin("logo/logo_loading.png");
+  if (!m_close) m_close = LoadTipSkin("img_sys_close.png");
   if (!MWindow::Create(owner, "Loading Window", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, rect)) {
     return 0;
   }
@@ -40,7 +36,7 @@ int LoadingWnd::CreateDlg(HWND owner, CRect rect) {
 }
 
 int LoadingWnd::LoadBKImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_back = std::move(img);
   InvalidateRect(nullptr, 0);
@@ -48,7 +44,7 @@ int LoadingWnd::LoadBKImage(const CString& file) {
 }
 
 int LoadingWnd::LoadAnimateImage(const CString& file, int count) {
-  auto img = count >= 1 ? LoadSkin(file) : nullptr;
+  auto img = count >= 1 ? LoadTipSkin(file) : nullptr;
   if (!img) return 0;
   m_animation = std::move(img);
   m_stripCount = count;
@@ -57,7 +53,7 @@ int LoadingWnd::LoadAnimateImage(const CString& file, int count) {
 }
 
 int LoadingWnd::LoadGifImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_animation = std::move(img);
   m_stripCount = 0;

@@ -16,18 +16,14 @@ constexpr int kPadX = 8;
 constexpr int kPadY = 8;
 constexpr int kDrawnArrow = 8;  // height of the arrow drawn without an image
 
-std::unique_ptr<MImage> LoadSkin(const CString& file) {
-  return file.empty() ? nullptr : MImage::FromFile(Manager::SkinPath(file));
-}
-
 }  // namespace
 
 MAirBladder::MAirBladder() {
   m_windowKind = WINDOW_KIND_TIP;
-  m_back = LoadSkin("img_tip_bk.png");
-  m_arrowLeft = LoadSkin("img_tip_arrow_left.png");
-  m_arrowRight = LoadSkin("img_tip_arrow_right.png");
-  m_arrowTop = LoadSkin("img_tip_arrow_top.png");
+  m_back = LoadTipSkin("img_tip_bk.png");
+  m_arrowLeft = LoadTipSkin("img_tip_arrow_left.png");
+  m_arrowRight = LoadTipSkin("img_tip_arrow_right.png");
+  m_arrowTop = LoadTipSkin("img_tip_arrow_top.png");
 }
 
 MAirBladder::~MAirBladder() {
@@ -42,7 +38,7 @@ int MAirBladder::Create(HWND owner) {
 }
 
 int MAirBladder::LoadBKImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_back = std::move(img);
   InvalidateRect(nullptr, 0);
@@ -50,21 +46,21 @@ int MAirBladder::LoadBKImage(const CString& file) {
 }
 
 int MAirBladder::LoadArrowLImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_arrowLeft = std::move(img);
   return 1;
 }
 
 int MAirBladder::LoadArrowRImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_arrowRight = std::move(img);
   return 1;
 }
 
 int MAirBladder::LoadArrowTImage(const CString& file) {
-  auto img = LoadSkin(file);
+  auto img = LoadTipSkin(file);
   if (!img) return 0;
   m_arrowTop = std::move(img);
   return 1;

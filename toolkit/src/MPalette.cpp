@@ -20,7 +20,7 @@ constexpr int kBitmapHeight = 360;
 constexpr int kBarColumn = 370;
 
 // An opaque pixel; pure black becomes RGB(1, 0, 0) so it stays visible in a layered window.
-uint32_t Opaque(COLORREF c) {
+uint32_t OpaquePixel(COLORREF c) {
   if ((c & 0xFFFFFF) == 0) c = RGB(1, 0, 0);
   return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
@@ -89,7 +89,7 @@ void MPalette::RenderField() {
   int stride = cairo_image_surface_get_stride(m_colours);
   for (int row = 0; row < 200; ++row) {
     auto* line = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride);
-    for (int col = 0; col < 360; ++col) line[col] = Opaque(ColourMath::HslToRgb(col / 360.0, 1.0, row / 200.0));
+    for (int col = 0; col < 360; ++col) line[col] = OpaquePixel(ColourMath::HslToRgb(col / 360.0, 1.0, row / 200.0));
   }
   cairo_surface_mark_dirty(m_colours);
   m_fieldReady = true;
@@ -102,7 +102,7 @@ void MPalette::RenderBar() {
   int stride = cairo_image_surface_get_stride(m_colours);
   for (int row = 0; row < 200; ++row) {
     auto* line = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(row) * stride);
-    uint32_t px = Opaque(ColourMath::HslToRgb(m_hue / 360.0, row / 200.0, m_lightness / 200.0));
+    uint32_t px = OpaquePixel(ColourMath::HslToRgb(m_hue / 360.0, row / 200.0, m_lightness / 200.0));
     for (int col = kBarColumn; col < kBarColumn + m_barWidth && col < kBitmapWidth; ++col) line[col] = px;
   }
   cairo_surface_mark_dirty(m_colours);

@@ -19,7 +19,7 @@ namespace {
 constexpr int kArrowWidth = 16;
 
 // The number in `text`, false when it is empty or not all digits (a leading minus allowed).
-bool ParseNumber(const CString& text, int& out) {
+bool ParseSignedNumber(const CString& text, int& out) {
   if (text.empty() || text.size() > 9) return false;
   size_t start = text[0] == '-' ? 1 : 0;
   if (start == text.size()) return false;
@@ -114,11 +114,11 @@ LRESULT MSpinButton::OnBaseMessage(UINT id, UINT code, WPARAM, LPARAM) {
     SetCurValue(m_value);
   } else if (id == kEditId && m_edit) {
     int typed = 0;
-    if (code == NOTIFY_TEXTCHANGE && ParseNumber(m_edit->GetTitle(), typed) && typed >= m_min && typed <= m_max) {
+    if (code == NOTIFY_TEXTCHANGE && ParseSignedNumber(m_edit->GetTitle(), typed) && typed >= m_min && typed <= m_max) {
       Change(typed);
     } else if (code == NOTIFY_EDITEND) {
       // What was typed is settled: out of range goes to the nearest end, nonsense back to the value.
-      if (ParseNumber(m_edit->GetTitle(), typed)) Change(typed);
+      if (ParseSignedNumber(m_edit->GetTitle(), typed)) Change(typed);
       SetCurValue(m_value);
     }
     if (code == NOTIFY_EDITBEGIN || code == NOTIFY_EDITEND) MPanel::SendMessageW(code, 0, 0);

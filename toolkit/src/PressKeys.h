@@ -11,6 +11,6 @@ namespace LumoUI {
 inline bool IsPressKey(UINT vk, UINT modifiers) { return modifiers == 0 && (vk == VK_RETURN || vk == VK_SPACE); }
 
 // Milliseconds of the monotonic clock.
-inline long long NowMs() { return g_get_monotonic_time() / 1000; }
+inline long long MonotonicMs() { return g_get_monotonic_time() / 1000; }
 
 }  // namespace LumoUI

@@ -8,6 +8,7 @@
 #include "FontRegistry.h"
 #include "WindowHandle.h"
 #include "lumoui/MRender.h"
+#include "lumoui/Manager.h"
 #include "lumoui/PaintManager.h"
 
 namespace LumoUI {
@@ -61,6 +62,10 @@ void DrawTipBackground(cairo_t* cr, const MImage* image, CRect box, int corner, 
   cairo_set_source_rgba(cr, border.GetR() / 255.0, border.GetG() / 255.0, border.GetB() / 255.0, border.GetA() / 255.0);
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+std::unique_ptr<MImage> LoadTipSkin(const CString& file) {
+  return file.empty() ? nullptr : MImage::FromFile(Manager::SkinPath(file));
 }
 
 }  // namespace LumoUI

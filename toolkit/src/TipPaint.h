@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <memory>
 
 #include "lumoui/MImage.h"
 #include "lumoui/Types.h"
@@ -22,5 +23,7 @@ void RoundedPath(cairo_t* cr, CRect box, double radius);
 // Draws `image` as a nine-grid with `corner` over `box`, or when there is no image a rounded
 // rectangle of `fill` with a 1-pixel `border`.
 void DrawTipBackground(cairo_t* cr, const MImage* image, CRect box, int corner, Color fill, Color border);
+// The skin image `file`; null when `file` is empty or cannot be read (the tip then draws its own shapes).
+std::unique_ptr<MImage> LoadTipSkin(const CString& file);
 
 }  // namespace LumoUI

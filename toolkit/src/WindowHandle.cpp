@@ -18,7 +18,7 @@ namespace {
 
 // Registry of live windows by token (any thread).
 std::mutex g_registryLock;
-std::map<uintptr_t, std::shared_ptr<WindowHandle>> g_windows;  // guarded by g_registryLock
+std::map<uintptr_t, std::shared_ptr<WindowHandle>> g_handles;  // guarded by g_registryLock
 std::atomic<uintptr_t> g_nextToken{1};
 
 // Shown pop-ups, oldest first: the last one takes the process's pointer and key input.
@@ -256,7 +256,7 @@ std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, 
   if (!h->native) return nullptr;
   {
     std::lock_guard<std::mutex> l(g_registryLock);
-    g_windows[reinterpret_cast<uintptr_t>(h->self)] = h;
+    g_handles[reinterpret_cast<uintptr_t>(h->self)] = h;
   }
   return h;
 }
@@ -264,14 +264,14 @@ std::shared_ptr<WindowHandle> WindowHandle::Create(MWindow* object, HWND owner, 
 std::shared_ptr<WindowHandle> WindowHandle::Lookup(HWND hwnd) {
   if (!hwnd) return nullptr;
   std::lock_guard<std::mutex> l(g_registryLock);
-  auto it = g_windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  return it == g_windows.end() ? nullptr : it->second;
+  auto it = g_handles.find(reinterpret_cast<uintptr_t>(hwnd));
+  return it == g_handles.end() ? nullptr : it->second;
 }
 
 std::vector<HWND> WindowHandle::Find(const char* cls, const char* title) {
   std::vector<HWND> out;
   std::lock_guard<std::mutex> l(g_registryLock);
-  for (auto& [token, h] : g_windows) {
+  for (auto& [token, h] : g_handles) {
     if (h->destroying) continue;
     if (cls && h->className != cls) continue;
     if (title && h->title != title) continue;
@@ -287,7 +287,7 @@ void WindowHandle::Destroy() {
   std::vector<HWND> owned;
   {
     std::lock_guard<std::mutex> l(g_registryLock);
-    for (auto& [token, h] : g_windows) {
+    for (auto& [token, h] : g_handles) {
       if (h->owner == self && !h->destroying) owned.push_back(h->self);
     }
   }
@@ -307,7 +307,7 @@ void WindowHandle::Destroy() {
   native.reset();
   {
     std::lock_guard<std::mutex> l(g_registryLock);
-    g_windows.erase(reinterpret_cast<uintptr_t>(self));
+    g_handles.erase(reinterpret_cast<uintptr_t>(self));
   }
   // Messages still queued for this window are removed; their waiting senders get 0.
   std::vector<std::shared_ptr<SyncCall>> waiting;
