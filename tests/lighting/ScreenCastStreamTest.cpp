@@ -21,6 +21,7 @@
 
 #include "lighting/ScreenCastStream.h"
 #include "lighting/ScreenGrid.h"
+#include "tests/WaitFor.h"
 
 namespace keltrane::lighting {
 namespace {
@@ -31,14 +32,7 @@ constexpr int kWidth = 72;
 constexpr int kHeight = 24;
 constexpr int kStride = kWidth * 4 + 16;  // padded rows
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using testing::WaitFor;
 
 // A connection to the daemon's socket, as the portal hands one over.
 int ConnectDaemon(const std::string& folder) {

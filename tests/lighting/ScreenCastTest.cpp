@@ -19,6 +19,7 @@
 #include "lighting/ScreenCastPortal.h"
 #include "lighting/ScreenLight.h"
 #include "platform/Settings.h"
+#include "tests/WaitFor.h"
 #include "tests/lighting/BareBus.h"
 
 namespace keltrane::lighting {
@@ -32,14 +33,7 @@ const char* Env(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+using testing::WaitFor;
 
 bool Near(std::uint32_t a, std::uint32_t b) {
   for (int shift : {0, 8, 16})

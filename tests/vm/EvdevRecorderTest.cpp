@@ -89,13 +89,7 @@ bool Opened(const EvdevInputHub& hub, const std::string& path) {
   return std::find(nodes.begin(), nodes.end(), path) != nodes.end();
 }
 
-KeyTable TableWith(int usage) {
-  KeyTable table{};
-  table[0] = static_cast<std::uint8_t>(usage);
-  table[2] = kKeyTableEntryByte2;
-  table[3] = kKeyTableEntryByte3;
-  return table;
-}
+using vmtest::TableWith;
 
 // Alt+Tab pressed and released, as the capture hands it to the window.
 const std::vector<std::pair<unsigned, int>> kCapturedAltTab = {

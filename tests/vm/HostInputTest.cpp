@@ -56,13 +56,7 @@ TEST(VirtualDeviceInGuest, KeysButtonsAndMediaKeysComeOutOfItsNode) {
   EXPECT_EQ(reader.Keys(expected.size()), expected);
 }
 
-KeyTable TableWith(int usage) {
-  KeyTable table{};
-  table[0] = static_cast<std::uint8_t>(usage);
-  table[2] = kKeyTableEntryByte2;
-  table[3] = kKeyTableEntryByte3;
-  return table;
-}
+using vmtest::TableWith;
 
 TEST(KeyFilterInGuest, TableKeysAreReportedAndOthersPassThroughTheCloneInOrder) {
   KELTRANE_REQUIRE_GUEST();

@@ -22,4 +22,12 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
+host::KeyTable TableWith(int usage) {
+  host::KeyTable table{};
+  table[0] = static_cast<std::uint8_t>(usage);
+  table[2] = host::kKeyTableEntryByte2;
+  table[3] = host::kKeyTableEntryByte3;
+  return table;
+}
+
 }  // namespace keltrane::vmtest

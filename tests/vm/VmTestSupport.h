@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/KeyFilter.h"
+
 namespace keltrane::vmtest {
 
 // True inside the guest started by scripts/vm-test.sh.
@@ -13,6 +15,9 @@ bool InGuest();
 // Polls `done` every few milliseconds until it is true or `timeoutMs` passed;
 // returns its last value. The guest's clock is emulated and slow, so waits are generous.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// A filter key table that takes the key of HID `usage` and no other.
+host::KeyTable TableWith(int usage);
 
 }  // namespace keltrane::vmtest
 
