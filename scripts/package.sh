@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package keltrane_<version>_amd64.deb in build-package/ (a
-# Release build of the program alone, without tests and benchmarks, installed
+# Builds the Debian package keltrane_<version>_amd64.deb in build-package/ (an
+# optimised build of the program alone, without tests and benchmarks, installed
 # under /usr), checks its desktop entry and AppStream file, and runs lintian on
 # it. Fails on any lintian error; warnings are printed and allowed.
 #   BUILD_DIR=DIR   build folder (default build-package)
@@ -12,16 +12,15 @@ build=${BUILD_DIR:-build-package}
 scripts/deps.sh
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
-# Debian's hardening and optimisation flags, as a package build gets them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS=$(dpkg-buildflags --get CFLAGS) CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS) \
-  CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS) LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS
+# Debian's hardening, optimisation and debug flags, as a package build gets them (the normal build of the
+# tests uses the same ones: its compiled files serve this build from the compiler cache).
+# shellcheck source=build-flags.sh
+source scripts/build-flags.sh
 
 echo "== configure $build"
 # CMAKE_SKIP_INSTALL_ALL_DEPENDENCY: cpack installs what is built below
 # instead of building every target of the tree first.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S . -B "$build" -G Ninja "${keltrane_release_flags[@]}" -DCMAKE_INSTALL_PREFIX=/usr \
   -DKELTRANE_TESTS=OFF -DKELTRANE_BENCH=OFF -DKELTRANE_FUZZ=OFF -DKELTRANE_SANITIZE= \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 echo "== build"

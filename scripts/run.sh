@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+# shellcheck source=build-flags.sh
+source scripts/build-flags.sh
+cmake -S . -B build -G Ninja "${keltrane_release_flags[@]}" >/dev/null
 cmake --build build -j "$(nproc)" --target keltrane
 
 args=("$@")

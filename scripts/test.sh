@@ -84,7 +84,10 @@ scripts/check-layers.sh
 scripts/check-format.sh
 
 phase "build"
-cmake -S . -B build -G Ninja >/dev/null
+# The package's compiler flags (scripts/build-flags.sh): the package build later finds these files compiled.
+# shellcheck source=build-flags.sh
+source scripts/build-flags.sh
+cmake -S . -B build -G Ninja "${keltrane_release_flags[@]}" >/dev/null
 cmake --build build -j "$jobs"
 phase "tests"
 # This includes the real-kernel tests (label "vm"): one qemu guest boot through scripts/vm-test.sh.
