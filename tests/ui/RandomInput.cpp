@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,10 +81,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-// In a child about to become the X server or the window manager: their chatter stays out of the run's output.
-void QuietStandardError() {
+// In a child about to become the X server or the window manager: their chatter stays out of the run's output, and
+// they end with the driver. Otherwise a driver that crashed would leave them holding the test runner's output pipe,
+// and the run would wait for its time limit instead of failing at once.
+void QuietStandardError(pid_t driver) {
   const int null = ::open("/dev/null", O_WRONLY);
   if (null >= 0) ::dup2(null, 2);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != driver) ::_exit(1);  // the driver ended before the line above
 }
 
 // An X server of our own (and openbox on it when installed), so that no other test's window takes our input and
@@ -93,10 +98,11 @@ class PrivateDisplay {
   bool Start() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
+    const pid_t driver = ::getpid();
     m_server = ::fork();
     if (m_server == 0) {
       ::close(fds[0]);
-      QuietStandardError();
+      QuietStandardError(driver);
       const std::string fd = std::to_string(fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
@@ -118,7 +124,7 @@ class PrivateDisplay {
       m_wm = ::fork();
       if (m_wm == 0) {
         ::setenv("DISPLAY", m_name.c_str(), 1);
-        QuietStandardError();
+        QuietStandardError(driver);
         ::execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         ::_exit(127);
       }
@@ -180,11 +186,12 @@ bool KeepOnScreen(Display* x) {
   return moved;
 }
 
-bool MainWindowShown(Display* x) {
-  for (const Rect& r : ProgramWindows(x))
+bool MainWindowShown(const std::vector<Rect>& windows) {
+  for (const Rect& r : windows)
     if (r.w >= 1200 && r.h >= 700) return true;
   return false;
 }
+bool MainWindowShown(Display* x) { return MainWindowShown(ProgramWindows(x)); }
 
 // One action, as logged and replayed: "move X Y", "click B X Y", "double X Y", "drag X Y X2 Y2", "wheel UP X Y",
 // "key KEYSYM MODS".
@@ -405,8 +412,10 @@ class Run {
         log << "# moved back on the screen\n";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
+      // The actions aim at these windows: whether the main window shows is read from the same list (asked again, a
+      // window mapped in between would leave the list empty).
       std::vector<Rect> windows = ProgramWindows(m_display.X());
-      if (!MainWindowShown(m_display.X())) {
+      if (!MainWindowShown(windows)) {
         BringBack();
         log << "# brought back\n";
         continue;
