@@ -161,6 +161,10 @@ function(keltrane_unity target)
     endif()
   endforeach()
   target_sources(${target} PRIVATE ${batch_files})
+  # GCC warns about a class deriving from a type of an anonymous namespace when the class is not in the main file:
+  # in a batch every file is an included one, though each was its own main file (a test fixture and its cases).
+  set_source_files_properties(${batch_files} PROPERTIES COMPILE_OPTIONS
+    "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
   # The batch files include the sources by their path under the checkout.
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
