@@ -20,6 +20,11 @@ int TipTitleKey(int macroType);
 // other language, is shown unchanged.
 std::string MacroLabel(const std::string& name, int languageId, const TextLookup& text);
 
+// The name of a key combination as its description and the dialog show it: the modifiers of `modifierBits` (Ctrl 1,
+// Shift 2, Alt 4, Win 8) in that order, then the key of HID usage `usage`, joined by "+" ("Ctrl+Shift+C"); the
+// usage's number when it has no name.
+std::string KeyCombinationLabel(int modifierBits, int usage);
+
 // The label line of a mapping's tip: empty for a disabled key, the text of the mouse button or shortcut by its
 // value (the description for values without one), the macro label for a macro, else the description.
 std::string MappingLabel(const KeyMapping& mapping, int languageId, const TextLookup& text);

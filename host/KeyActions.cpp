@@ -3,6 +3,8 @@
 #include "host/KeyActions.h"
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -90,6 +92,16 @@ bool PlayShortcut(VHidev& device, int value, const PauseFunction& pause) {
   return true;
 }
 
+std::vector<int> ModifierUsagesOf(int modifierBits) {
+  // Left Ctrl, Shift, Alt and GUI of the keyboard page, in the order they are pressed.
+  static constexpr std::pair<int, int> kModifiers[] = {
+      {kModifierCtrl, 0xE0}, {kModifierShift, 0xE1}, {kModifierAlt, 0xE2}, {kModifierWin, 0xE3}};
+  std::vector<int> usages;
+  for (const auto& [bit, usage] : kModifiers)
+    if (modifierBits & bit) usages.push_back(usage);
+  return usages;
+}
+
 SoftwareKeyActions::SoftwareKeyActions(VHidev& device, MappingLookup lookup, MacroQueue queue, KeyActionPoster* poster,
                                        PauseFunction pause)
     : m_device(device),
@@ -113,7 +125,16 @@ int SoftwareKeyActions::OnFilterKey(std::uint8_t /*flags*/, std::uint16_t keyCod
     case KeyFunctionType::Key:
       if (!m_device.FindVirtualDevice()) return 0;
       if (value >= 0 && value < kFirstSpecialFunctionCode) {
-        m_device.SetKey(value, down);
+        // A key combination: its modifiers go down before the key and up after it, in reverse order. The key
+        // stays down as long as the mapped key, so the system repeats it as it repeats the key itself.
+        const std::vector<int> modifiers = ModifierUsagesOf(mapping.macroValue2);
+        if (down) {
+          for (int usage : modifiers) m_device.SetKey(usage, true);
+          m_device.SetKey(value, true);
+        } else {
+          m_device.SetKey(value, false);
+          for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) m_device.SetKey(*it, false);
+        }
       } else if (const int usage = ConsumerUsageOfKeyValue(value); usage != 0) {
         m_device.SetConsumer(usage, down);
       }
@@ -188,7 +209,12 @@ std::string WebAddressOf(const std::string& typed) {
     const unsigned char c = static_cast<unsigned char>(typed[i]);
     hasScheme = std::isalnum(c) || c == '+' || c == '-' || c == '.';
   }
-  if (hasScheme) return typed;
+  if (hasScheme) {
+    // Only web pages: a stored or imported file:, javascript: or other address opens nothing.
+    std::string scheme = typed.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" ? typed : std::string();
+  }
   const std::string host = typed.find("www.") == std::string::npos ? "www." + typed : typed;
   return "https://" + host;
 }
@@ -199,7 +225,7 @@ void RunKeyAction(const KeyActionData& data, KeyActionRunner& runner) {
       if (!data.parameter.empty()) runner.StartProgram(data.parameter);
       return;
     case KeyFunctionType::OpenAddress:
-      if (!data.description.empty()) runner.OpenAddress(WebAddressOf(data.description));
+      if (const std::string address = WebAddressOf(data.description); !address.empty()) runner.OpenAddress(address);
       return;
     case KeyFunctionType::TypeText:
       if (!data.description.empty()) runner.PasteText(data.description);
@@ -217,6 +243,24 @@ bool RunKeyActionRecord(ProfileStore& store, int actionId, KeyActionRunner& runn
   if (!store.GetKeyActionData(actionId, data)) return false;
   RunKeyAction(data, runner);
   return true;
+}
+
+std::string ProgramPathOf(const std::string& typed) {
+  const std::size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const std::string name = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  if (name.find('/') == std::string::npos) {
+    gchar* found = g_find_program_in_path(name.c_str());
+    if (!found) return {};
+    std::string path = found;
+    g_free(found);
+    return path;
+  }
+  // A path is taken as it is only when absolute: a relative one would depend on where the program was started.
+  if (name[0] != '/') return {};
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(name.c_str(), X_OK) != 0) return {};
+  return name;
 }
 
 bool StartProgramWithoutShell(const std::string& path) {

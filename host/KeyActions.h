@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/VHidev.h"
 #include "model/Records.h"
@@ -34,6 +35,10 @@ int MouseBitOfButtonValue(int value);
 // The mouse button value of a recorded mouse step (its name is one of the
 // recorder's "mouse_..." names); 0 when the step is a key.
 int MouseButtonOfStep(const MacroStep& step);
+
+// The keyboard usages of the modifier bits of a key combination (Ctrl 1, Shift 2, Alt 4, Win 8: the left Ctrl,
+// Shift, Alt and GUI keys), in the order they are pressed.
+std::vector<int> ModifierUsagesOf(int modifierBits);
 
 // Waits `ms` milliseconds; false when playback was stopped meanwhile.
 using PauseFunction = std::function<bool(int ms)>;
@@ -67,7 +72,9 @@ class SoftwareKeyActions {
                      PauseFunction pause = {});
 
   // The filter observer: acts on key `keyCode`; always returns 0 so the
-  // observers after it see the event too.
+  // observers after it see the event too. A key function with modifier bits
+  // (a key combination) presses its modifiers before the key and releases
+  // them after it in reverse order.
   int OnFilterKey(std::uint8_t flags, std::uint16_t keyCode, int pressed);
 
   // Plays macro `macroId` from `store` play_times times, steps in store order,
@@ -103,8 +110,8 @@ class KeyActionRunner {
 };
 
 // The address a web action opens: "www." in front when the text has neither
-// a scheme nor "www.", then "https://" when it has no scheme. Empty for an
-// empty text.
+// a scheme nor "www.", then "https://" when it has no scheme. Empty (nothing
+// to open) for an empty text and for any scheme but http and https.
 std::string WebAddressOf(const std::string& typed);
 
 // Runs key action record `data`: 8 starts the program at param, 9 opens the
@@ -119,6 +126,11 @@ bool RunKeyActionRecord(ProfileStore& store, int actionId, KeyActionRunner& runn
 // splitting, nothing in the path is interpreted); the child is reaped by the
 // system. False when it cannot be started.
 bool StartProgramWithoutShell(const std::string& path);
+
+// The program a typed name or path names, as the start action runs it: a name without '/' is looked up in PATH,
+// an absolute path is taken when it is a regular executable file (blanks around either are ignored). Empty when
+// there is no such program, for a relative path and for an empty text.
+std::string ProgramPathOf(const std::string& typed);
 
 // The clipboard text as the paste action uses it.
 class ClipboardText {

@@ -28,7 +28,12 @@ inline constexpr int kDefault = static_cast<int>(KeyFunctionType::Default);
 inline constexpr int kDisabled = static_cast<int>(KeyFunctionType::Disabled);
 inline constexpr int kKey = static_cast<int>(KeyFunctionType::Key);
 inline constexpr int kMacro = static_cast<int>(KeyFunctionType::Macro);
+inline constexpr int kMouseButton = static_cast<int>(KeyFunctionType::MouseButton);
 inline constexpr int kShortcut = static_cast<int>(KeyFunctionType::Shortcut);
+inline constexpr int kStartProgram = static_cast<int>(KeyFunctionType::StartProgram);
+inline constexpr int kOpenAddress = static_cast<int>(KeyFunctionType::OpenAddress);
+inline constexpr int kTypeText = static_cast<int>(KeyFunctionType::TypeText);
+inline constexpr int kSwitchProfile = static_cast<int>(KeyFunctionType::SwitchProfile);
 }  // namespace fn
 
 // Modifier bits of macro_value2 for a Key function.
@@ -106,6 +111,11 @@ inline constexpr int kMaxRemapSlotKeys = 10;
 // Whether `macroType` names one of the kinds above (0 to 12 except 4).
 constexpr bool IsKeyFunctionType(int macroType) {
   return macroType >= 0 && macroType <= kHighestKeyFunctionType && macroType != 4;
+}
+
+// Whether `macroType` keeps its parameter in a t_key_otherdata row (kinds 8 to 11).
+constexpr bool IsKeyActionKind(int macroType) {
+  return macroType >= fn::kStartProgram && macroType <= fn::kSwitchProfile;
 }
 
 // The kind that a press in the key-function list assigns for entry `code`.

@@ -176,6 +176,13 @@ inline constexpr int kProfileApplication = 375;  // profile menu: the applicatio
 inline constexpr int kNoApplication = 376;       // application menu: none
 // Profile menu, in place of 375 when the desktop does not tell which application has the focus.
 inline constexpr int kProfileApplicationUnavailable = 377;
+// The key-function dialog's other kinds: the profile switch's name, and what a confirm it refuses says.
+inline constexpr int kKindSwitchProfile = 380;      // kind 11; menu item and kind box entry
+inline constexpr int kCombinationWithoutKey = 381;  // a key combination with no key captured
+inline constexpr int kProgramNotFound = 382;        // no such program, or not executable
+inline constexpr int kAddressNotWeb = 383;          // an address that is not http(s)
+inline constexpr int kTextEmpty = 384;              // a text function without text
+inline constexpr int kPressKeyPrompt = 385;         // the key field while it waits for a key
 
 // Online update: the question before a download and the failures the user is told of.
 inline constexpr int kUpdateConfirm = 370;         // no placeholder: texts never hold '%'
@@ -418,6 +425,13 @@ inline constexpr int kLanguageKeys[] = {
     375,
     376,
     377,
+    // The key-function dialog's other kinds.
+    380,
+    381,
+    382,
+    383,
+    384,
+    385,
     // Macro export message and the six colour areas.
     539,
     540,

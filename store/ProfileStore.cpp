@@ -53,6 +53,10 @@ constexpr const char* kDeleteMacroMappings = "DELETE FROM t_key_macro_data WHERE
 
 constexpr const char* kInsertKeyAction = "INSERT INTO t_key_otherdata(macro_desc, param, type) VALUES (?, ?, ?);";
 constexpr const char* kSelectKeyAction = "SELECT macro_desc, param, type FROM t_key_otherdata WHERE macro_value = ?";
+// A parameter row, when no mapping of kinds 8 to 11 refers to it any more.
+constexpr const char* kDeleteUnusedKeyAction =
+    "DELETE FROM t_key_otherdata WHERE macro_value = ? AND NOT EXISTS "
+    "(SELECT 1 FROM t_key_macro_data WHERE macro_type BETWEEN 8 AND 11 AND macro_value = ?)";
 
 constexpr const char* kInsertMacro =
     "INSERT INTO t_macro_data(play_times, delay_type, delay_time, link_count, name) VALUES (?, ?, ?, ?, ?);";
@@ -524,6 +528,61 @@ int ProfileStore::GetActiveProfile() {
   return ReadValue(*this, kSelectActiveProfile, 1);
 }
 
+namespace {
+
+constexpr const char* kImportSavepoint = "SAVEPOINT keltrane_import";
+constexpr const char* kImportRelease = "RELEASE keltrane_import";
+constexpr const char* kImportRollbackTo = "ROLLBACK TO keltrane_import";
+constexpr const char* kRollback = "ROLLBACK";
+
+// An all-or-nothing scope (an import, a key function with its parameter row). A savepoint, so it also nests in a
+// transaction the caller holds; outside one, its release is the commit.
+// Everything is rolled back unless Release() succeeded.
+class AllOrNothingScope {
+ public:
+  explicit AllOrNothingScope(SQLiteDB& db) : m_db(db) {
+    m_outermost = sqlite3_get_autocommit(db.Handle()) != 0;
+    m_started = db.Execute(kImportSavepoint) == SQLITE_OK;
+  }
+  ~AllOrNothingScope() {
+    if (m_started && !m_released) Abandon();
+  }
+  AllOrNothingScope(const AllOrNothingScope&) = delete;
+  AllOrNothingScope& operator=(const AllOrNothingScope&) = delete;
+
+  bool Started() const { return m_started; }
+
+  // Commits (or, nested, hands the changes to the caller's transaction).
+  bool Release() {
+    if (m_db.Execute(kImportRelease) == SQLITE_OK) {
+      m_released = true;
+      return true;
+    }
+    Abandon();
+    return false;
+  }
+
+ private:
+  void Abandon() {
+    m_released = true;
+    // A full disk or I/O error may already have made SQLite roll the
+    // whole transaction back; then there is nothing left to undo.
+    if (sqlite3_get_autocommit(m_db.Handle()) != 0) return;
+    if (m_outermost) {
+      m_db.Execute(kRollback);
+    } else if (m_db.Execute(kImportRollbackTo) == SQLITE_OK) {
+      m_db.Execute(kImportRelease);
+    }
+  }
+
+  SQLiteDB& m_db;
+  bool m_outermost = false;
+  bool m_started = false;
+  bool m_released = false;
+};
+
+}  // namespace
+
 // ---- Key mappings -----------------------------------------------------------
 
 int ProfileStore::SaveKeyMapping(const KeyMapping& m) {
@@ -535,6 +594,32 @@ int ProfileStore::SaveKeyMapping(const KeyMapping& m) {
   const int id = Insert(*this, kInsertKeyMapping, m.profile, m.fnLayer, m.keyCode, m.layoutValue, m.layoutDesc,
                         m.macroType, m.macroValue, m.macroValue2, m.macroValue3, m.macroDesc);
   return group.Commit() ? id : 0;
+}
+
+int ProfileStore::SetKeyFunction(const KeyMapping& m, const KeyActionData* action) {
+  if (m.keyCode == 0) return 0;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  AllOrNothingScope scope(*this);
+  if (!scope.Started()) return 0;
+  KeyMapping old;
+  const bool replaced = ReadOne(*this, old, ReadKeyMapping, kSelectKeyMapping, m.profile, m.fnLayer, m.keyCode);
+  if (!IsOk(StepWrite(*this, kDeleteKeyMapping, m.profile, m.fnLayer, m.keyCode))) return 0;
+  KeyMapping row = m;
+  if (action) {
+    row.macroValue = Insert(*this, kInsertKeyAction, action->description, action->parameter, m.macroType);
+    if (row.macroValue <= 0) return 0;
+  }
+  int id = 0;
+  if (row.macroValue != 0 || row.macroValue2 != 0) {
+    id = Insert(*this, kInsertKeyMapping, row.profile, row.fnLayer, row.keyCode, row.layoutValue, row.layoutDesc,
+                row.macroType, row.macroValue, row.macroValue2, row.macroValue3, row.macroDesc);
+    if (id <= 0) return 0;
+  }
+  // The replaced function's parameter row goes with it, unless another mapping (a copied profile's) still uses it.
+  if (replaced && IsKeyActionKind(old.macroType) &&
+      !IsOk(StepWrite(*this, kDeleteUnusedKeyAction, old.macroValue, old.macroValue)))
+    return 0;
+  return scope.Release() ? id : 0;
 }
 
 bool ProfileStore::GetKeyMapping(int profile, int fnLayer, int keyCode, KeyMapping& mapping) {
@@ -808,57 +893,6 @@ int ProfileStore::FillDefaultMusicLayer(const std::string& name, bool rgbKeyboar
 
 namespace {
 
-constexpr const char* kImportSavepoint = "SAVEPOINT keltrane_import";
-constexpr const char* kImportRelease = "RELEASE keltrane_import";
-constexpr const char* kImportRollbackTo = "ROLLBACK TO keltrane_import";
-constexpr const char* kRollback = "ROLLBACK";
-
-// An import's all-or-nothing scope. A savepoint, so it also nests in a
-// transaction the caller holds; outside one, its release is the commit.
-// Everything is rolled back unless Release() succeeded.
-class ImportScope {
- public:
-  explicit ImportScope(SQLiteDB& db) : m_db(db) {
-    m_outermost = sqlite3_get_autocommit(db.Handle()) != 0;
-    m_started = db.Execute(kImportSavepoint) == SQLITE_OK;
-  }
-  ~ImportScope() {
-    if (m_started && !m_released) Abandon();
-  }
-  ImportScope(const ImportScope&) = delete;
-  ImportScope& operator=(const ImportScope&) = delete;
-
-  bool Started() const { return m_started; }
-
-  // Commits (or, nested, hands the changes to the caller's transaction).
-  bool Release() {
-    if (m_db.Execute(kImportRelease) == SQLITE_OK) {
-      m_released = true;
-      return true;
-    }
-    Abandon();
-    return false;
-  }
-
- private:
-  void Abandon() {
-    m_released = true;
-    // A full disk or I/O error may already have made SQLite roll the
-    // whole transaction back; then there is nothing left to undo.
-    if (sqlite3_get_autocommit(m_db.Handle()) != 0) return;
-    if (m_outermost) {
-      m_db.Execute(kRollback);
-    } else if (m_db.Execute(kImportRollbackTo) == SQLITE_OK) {
-      m_db.Execute(kImportRelease);
-    }
-  }
-
-  SQLiteDB& m_db;
-  bool m_outermost = false;
-  bool m_started = false;
-  bool m_released = false;
-};
-
 // Inserts the macro and its steps (numbered 0, 1, 2 ... in file order) -> the
 // new id, 0 when any row failed.
 int WriteImportedMacro(SQLiteDB& db, const ImportedMacro& imported, const std::string& name) {
@@ -886,7 +920,7 @@ ImportWrite ProfileStore::ImportProfile(const ProfileImport& data) {
     out.failure = ImportFailure::StoreClosed;
     return out;
   }
-  ImportScope scope(db);
+  AllOrNothingScope scope(db);
   if (!scope.Started()) {
     out.failure = ImportFailure::WriteFailed;
     return out;
@@ -961,7 +995,7 @@ ImportWrite ProfileStore::ImportMacro(const ImportedMacro& macro) {
     out.failure = ImportFailure::StoreClosed;
     return out;
   }
-  ImportScope scope(db);
+  AllOrNothingScope scope(db);
   if (!scope.Started()) {
     out.failure = ImportFailure::WriteFailed;
     return out;
@@ -986,7 +1020,7 @@ bool ProfileStore::ReplaceMacroSteps(int macroId, const std::vector<MacroStep>& 
   if (!IsOpen()) return false;
   // The same all-or-nothing scope as an import: a failed insert must not
   // leave the macro with its old steps deleted and only some new ones.
-  ImportScope scope(db);
+  AllOrNothingScope scope(db);
   if (!scope.Started() || !WriteOk(db, kDeleteMacroSteps, macroId)) return false;
   SQLiteStatement statement;
   if (db.Prepare(statement, kInsertMacroStep) != SQLITE_OK) return false;

@@ -138,6 +138,15 @@ class ProfileStore : private SQLiteDB {
   // 0 the key is back to its default function and 0 is returned; otherwise
   // the mapping is inserted -> id. At most one row per key and layer.
   int SaveKeyMapping(const KeyMapping& mapping);
+  // The window's way of giving a key a function, all or nothing: as
+  // SaveKeyMapping, and with `action` (kinds 8 to 11: a program, a web
+  // address, a text, a profile) first adds it as a new t_key_otherdata row of
+  // the mapping's kind whose id becomes the mapping's macro value. The
+  // parameter row of the function replaced goes with it when no other
+  // mapping (a copied profile's) refers to it. -> the new mapping's id; 0 for
+  // the key's default function, and 0 with the store unchanged when a write
+  // fails.
+  int SetKeyFunction(const KeyMapping& mapping, const KeyActionData* action = nullptr);
   bool GetKeyMapping(int profile, int fnLayer, int keyCode, KeyMapping& mapping);    // -> found
   int ListKeyMappings(int profile, int fnLayer, std::vector<KeyMapping>& mappings);  // -> count
   // Deletes every mapping of the profile -> ok (callers may ignore it).
@@ -145,7 +154,8 @@ class ProfileStore : private SQLiteDB {
 
   // ---- Extra key-function parameters (t_key_otherdata) ------------------
 
-  // A new row every time; rows are never updated or deleted -> id.
+  // A new row every time; rows are never updated, and SetKeyFunction deletes
+  // one with the last mapping that refers to it -> id.
   int AddKeyActionData(const std::string& description, const std::string& parameter, int type);
   bool GetKeyActionData(int id, KeyActionData& data);  // -> found
 

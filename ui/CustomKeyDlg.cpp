@@ -1,10 +1,14 @@
-// The key-function dialog: its rows, the value list of each mode and writing the confirmed mapping.
+// The key-function dialog: its rows, the controls and value list of each kind, the key field, and writing the
+// confirmed mapping.
 #include "ui/CustomKeyDlg.h"
+
+#include <gtk/gtk.h>
 
 #include "app/AppState.h"
 #include "app/KeyMappingLabels.h"
 #include "app/Language.h"
 #include "formats/KeyCodes.h"
+#include "host/KeyActions.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
@@ -57,22 +61,91 @@ ControlSpec Combo(UINT id, CRect rect) {
   return combo;
 }
 
+ControlSpec Check(UINT id, CRect rect, const char* label) {
+  ControlSpec check = Row(id, "CCheckButton", Layer::kControl, rect);
+  check.literal = label;
+  check.image = "btn_checkbox.png";
+  check.imageCount = 8;
+  check.fontSize = 14;
+  check.textColour = kWhite;
+  check.setup = [](MControl& c) { c.SetControlVisible(0); };
+  return check;
+}
+
+// The language text that names kind `kind` (the dialog's title and the kind box's entry).
+int KindTextKey(int kind) {
+  switch (kind) {
+    case kCustomKeyCombinationMode:
+      return lang::kKeyCombination;
+    case kCustomKeyMacroMode:
+      return lang::kKindMacro;
+    case kCustomKeyMouseMode:
+      return lang::kKindMouseButton;
+    case kCustomKeyProgramMode:
+      return lang::kKindRunProgram;
+    case kCustomKeyWebMode:
+      return lang::kKindOpenWebPage;
+    case kCustomKeyTextMode:
+      return lang::kKindTypeText;
+    case kCustomKeyProfileMode:
+      return lang::kKindSwitchProfile;
+    default:
+      return lang::kKindShortcut;
+  }
+}
+
+bool IsMode(int mode) {
+  for (int known : kCustomKeyModes)
+    if (known == mode) return true;
+  return false;
+}
+
+// Kinds that take the text entry (a program, an address, a text) rather than a value list.
+bool TakesText(int kind) {
+  return kind == kCustomKeyProgramMode || kind == kCustomKeyWebMode || kind == kCustomKeyTextMode;
+}
+
+// The mouse buttons in the order the list offers them: left, middle, right, back, forward.
+constexpr int kMouseButtons[] = {kMouseLeft, kMouseMiddle, kMouseRight, kMouseSide4, kMouseSide5};
+
+constexpr UINT kVirtualKeyLeftWin = 0x5B;
+constexpr UINT kVirtualKeyRightWin = 0x5C;
+constexpr int kEntryChars = 1000;
+constexpr int kKeyNameChars = 60;
+
 }  // namespace
+
+std::string ChooseProgramWithDesktop() {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(LanguageText(lang::kTipBrowse).c_str(), nullptr,
+                                                             GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(chooser, "/usr/bin");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  std::string path;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
+      path = chosen;
+      g_free(chosen);
+    }
+  }
+  g_object_unref(dialog);
+  return path;
+}
 
 CustomKeyDlg::CustomKeyDlg(ProfileStore& store, int keyCode, int profileId, int mode)
     : m_store(store),
       m_keyCode(keyCode),
       m_profileId(profileId),
-      m_mode(mode == kCustomKeyMacroMode ? kCustomKeyMacroMode : kCustomKeyShortcutMode),
-      m_keyName(HidUsageLabel(keyCode)) {
+      m_kind(IsMode(mode) ? mode : kCustomKeyShortcutMode),
+      m_keyName(HidUsageLabel(keyCode)),
+      m_chooseProgram(ChooseProgramWithDesktop) {
   if (m_keyName.empty()) m_keyName = std::to_string(keyCode);
 }
 
 std::vector<ControlSpec> CustomKeyDlg::Rows(int w, int h) const {
-  const int titleKey = m_mode == kCustomKeyMacroMode ? lang::kKindMacro : lang::kKindShortcut;
   std::vector<ControlSpec> rows;
   rows.push_back(Band(kIdKeyDlgTitleBand, CRect(1, 1, w - 1, 51), 50));
-  rows.push_back(Text(kIdKeyDlgTitle, CRect(60, 10, w - 60, 40), titleKey, ALIGN_CENTER | VALIGN_CENTER));
+  rows.push_back(Text(kIdKeyDlgTitle, CRect(60, 10, w - 60, 40), KindTextKey(m_kind), ALIGN_CENTER | VALIGN_CENTER));
   ControlSpec close;
   close.id = kIdKeyDlgClose;
   close.cls = "CImageButton";
@@ -90,10 +163,30 @@ std::vector<ControlSpec> CustomKeyDlg::Rows(int w, int h) const {
   };
   rows.push_back(key);
   rows.push_back(Text(kIdKeyDlgKindLabel, CRect(50, 130, 170, 198), lang::kFunctionType, ALIGN_LEFT | VALIGN_CENTER));
-  rows.push_back(Combo(kIdKeyDlgKind, CRect(200, 130, 320, 160)));
+  // As wide as the value list: the kinds' names do not fit the narrower box.
+  rows.push_back(Combo(kIdKeyDlgKind, CRect(200, 130, 400, 160)));
   ControlSpec values = Combo(kIdKeyDlgValues, CRect(200, 160, 400, 198));
   values.setup = [](MControl& c) { c.SetControlVisible(0); };
   rows.push_back(values);
+  // The key field sits above the modifier boxes; a program, an address or a text gets the whole row.
+  ControlSpec entry = Row(kIdKeyDlgEntry, "MEdit", Layer::kControl,
+                          TakesText(m_kind) ? CRect(200, 160, 610, 198) : CRect(410, 160, 610, 198));
+  entry.image = "img_edit.png";
+  entry.imageCount = 4;
+  entry.fontSize = 14;
+  entry.textColour = kWhite;
+  entry.setup = [](MControl& c) { c.SetControlVisible(0); };
+  rows.push_back(entry);
+  rows.push_back(Check(kIdKeyDlgShift, CRect(410, 200, 510, 238), "Shift"));
+  rows.push_back(Check(kIdKeyDlgCtrl, CRect(510, 200, 610, 238), "Ctrl"));
+  rows.push_back(Check(kIdKeyDlgWin, CRect(410, 238, 510, 276), "Win"));
+  rows.push_back(Check(kIdKeyDlgAlt, CRect(510, 238, 610, 276), "Alt"));
+  ControlSpec browse = Row(kIdKeyDlgBrowse, "CImageButton", Layer::kControl, CRect(620, 170, 640, 190));
+  browse.image = "btn_openfile.png";
+  browse.imageCount = 4;
+  browse.tooltipKey = lang::kTipBrowse;
+  browse.setup = [](MControl& c) { c.SetControlVisible(0); };
+  rows.push_back(browse);
   ControlSpec confirm;
   confirm.id = kIdKeyDlgConfirm;
   confirm.cls = "MButton";
@@ -110,14 +203,15 @@ std::vector<ControlSpec> CustomKeyDlg::Rows(int w, int h) const {
 
 void CustomKeyDlg::InitUI(CRect client) {
   BuildControls(HostOf(*this, LanguageText), Rows(client.Width(), client.Height()));
-  m_kind = dynamic_cast<MComboBox*>(GetControl(kIdKeyDlgKind));
+  m_kindBox = dynamic_cast<MComboBox*>(GetControl(kIdKeyDlgKind));
   m_values = dynamic_cast<MComboBox*>(GetControl(kIdKeyDlgValues));
-  if (m_kind) {
-    const int kindKey = m_mode == kCustomKeyMacroMode ? lang::kKindMacro : lang::kKindShortcut;
-    m_kind->AddItem(LanguageText(kindKey).c_str(), m_mode);
-    m_kind->SetCurSel(0);
+  m_entry = dynamic_cast<MEdit*>(GetControl(kIdKeyDlgEntry));
+  if (m_kindBox) {
+    for (int kind : kCustomKeyModes) m_kindBox->AddItem(LanguageText(KindTextKey(kind)).c_str(), kind);
+    for (int i = 0; i < m_kindBox->GetItemCount(); ++i)
+      if (m_kindBox->GetItemData(i) == m_kind) m_kindBox->SetCurSel(i);
   }
-  FillValues(m_mode);
+  ShowKind(m_kind);
 }
 
 void CustomKeyDlg::UISize(CRect client) {
@@ -132,13 +226,41 @@ int CustomKeyDlg::OnInitDialog() {
 }
 
 LRESULT CustomKeyDlg::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // While the key field waits for a key, every key press is the combination's, Tab and Escape included.
+  if (m_capturing && (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN)) {
+    CaptureKey(static_cast<UINT>(wParam));
+    return 1;
+  }
   return MDialog::OnWindowMessage(msg, wParam, lParam);
 }
 
-void CustomKeyDlg::FillValues(long kind) {
+int CustomKeyDlg::PreTranslateMessage(MSG* msg) {
+  // Tab would move the focus away from the key field instead of being captured.
+  if (m_capturing && msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) return 0;
+  return MDialog::PreTranslateMessage(msg);
+}
+
+void CustomKeyDlg::ShowKind(int kind) {
+  m_kind = kind;
+  m_capturing = false;
+  if (auto* title = dynamic_cast<MControlFont*>(GetControl(kIdKeyDlgTitle)))
+    title->SetControlTitle(LanguageText(KindTextKey(kind)).c_str());
+  const bool combination = kind == kCustomKeyCombinationMode;
+  const bool text = TakesText(kind);
+  for (UINT id : {kIdKeyDlgShift, kIdKeyDlgCtrl, kIdKeyDlgWin, kIdKeyDlgAlt})
+    if (MControl* box = GetControl(id)) box->SetVisible(combination ? 1 : 0);
+  if (MControl* browse = GetControl(kIdKeyDlgBrowse)) browse->SetVisible(kind == kCustomKeyProgramMode ? 1 : 0);
+  if (m_entry) {
+    m_entry->SetVisible(combination || text ? 1 : 0);
+    m_entry->SetReadOnly(combination ? 1 : 0);
+    m_entry->SetLimitText(combination ? kKeyNameChars : kEntryChars);
+    m_entry->SetControlRect(text ? CRect(200, 160, 610, 198) : CRect(410, 160, 610, 198));
+    const std::string keyName = m_capturedKey ? HidUsageLabel(m_capturedKey) : std::string();
+    m_entry->SetControlTitle(combination ? keyName.c_str() : "");
+  }
   if (!m_values) return;
-  m_values->SetVisible(1);
   m_values->DelAllItems();
+  m_values->SetVisible(combination || text ? 0 : 1);
   if (kind == kCustomKeyMacroMode) {
     std::vector<MacroRecord> macros;
     m_store.ListMacros(macros);
@@ -148,35 +270,136 @@ void CustomKeyDlg::FillValues(long kind) {
   } else if (kind == kCustomKeyShortcutMode) {
     for (int value = kFirstShortcut; value <= kLastShortcut; ++value)
       m_values->AddItem(LanguageText(lang::ShortcutName(value)).c_str(), value);
+  } else if (kind == kCustomKeyMouseMode) {
+    for (int button : kMouseButtons) m_values->AddItem(LanguageText(lang::MouseButtonName(button)).c_str(), button);
+  } else if (kind == kCustomKeyProfileMode) {
+    std::vector<ProfileRecord> profiles;
+    m_store.ListProfiles(profiles);
+    for (const ProfileRecord& profile : profiles) m_values->AddItem(profile.name.c_str(), profile.profileId);
   }
   if (m_values->GetItemCount() > 0) m_values->SetCurSel(0);
 }
 
+void CustomKeyDlg::CaptureKey(UINT virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT:
+      SetChecked(kIdKeyDlgShift, true);
+      return;
+    case VK_CONTROL:
+      SetChecked(kIdKeyDlgCtrl, true);
+      return;
+    case VK_MENU:
+      SetChecked(kIdKeyDlgAlt, true);
+      return;
+    case kVirtualKeyLeftWin:
+    case kVirtualKeyRightWin:
+      SetChecked(kIdKeyDlgWin, true);
+      return;
+    default:
+      break;
+  }
+  const int usage = VirtualKeyToHidUsage(static_cast<int>(virtualKey));
+  // Keys without a keyboard usage (and the Fn key, which a keyboard never reports) cannot be a combination's key.
+  if (usage <= 0 || usage > kLastKeyboardUsageCode || usage == kFunctionFnKey) return;
+  m_capturedKey = usage;
+  if (m_entry) m_entry->SetControlTitle(HidUsageLabel(usage).c_str());
+}
+
+void CustomKeyDlg::SetChecked(UINT id, bool checked) {
+  if (auto* box = dynamic_cast<CCheckButton*>(GetControl(id))) box->SetCheck(checked ? 1 : 0);
+}
+
+bool CustomKeyDlg::Checked(UINT id) const {
+  auto* box = dynamic_cast<CCheckButton*>(const_cast<CustomKeyDlg*>(this)->GetControl(id));
+  return box && box->GetCheck() != 0;
+}
+
+int CustomKeyDlg::ModifierBits() const {
+  return (Checked(kIdKeyDlgCtrl) ? kModifierCtrl : 0) | (Checked(kIdKeyDlgShift) ? kModifierShift : 0) |
+         (Checked(kIdKeyDlgAlt) ? kModifierAlt : 0) | (Checked(kIdKeyDlgWin) ? kModifierWin : 0);
+}
+
+std::string CustomKeyDlg::EntryText() { return m_entry ? std::string(m_entry->GetEditText()) : std::string(); }
+
+void CustomKeyDlg::Browse() {
+  if (!m_chooseProgram) return;
+  const std::string path = m_chooseProgram();
+  if (!path.empty() && m_entry) m_entry->SetControlTitle(path.c_str());
+}
+
+void CustomKeyDlg::Refuse(int textKey) {
+  ShowMessageBox(m_hWnd, LanguageText(textKey), LanguageText(KindTextKey(m_kind)), kMessageBoxNotice);
+}
+
 void CustomKeyDlg::Confirm() {
-  // An empty macro list leaves nothing to choose: the dialog stays as it is.
-  const int selected = m_values ? m_values->GetCurSel() : -1;
-  if (selected < 0) return;
   KeyMapping mapping;
   mapping.profile = m_profileId;
   mapping.fnLayer = 0;
   mapping.keyCode = m_keyCode;
-  mapping.macroValue = static_cast<int>(m_values->GetItemData(selected));
-  mapping.macroDesc = m_values->GetItemText(selected);
-  const int titleKey = m_mode == kCustomKeyMacroMode ? lang::kKindMacro : lang::kKindShortcut;
-  if (m_mode == kCustomKeyMacroMode) {
-    std::vector<MacroStep> steps;
-    if (m_store.ListMacroSteps(mapping.macroValue, steps) == 0) {
-      ShowMessageBox(m_hWnd, LanguageText(lang::kMacroHasNoSteps), LanguageText(titleKey), kMessageBoxNotice);
-      return;
+  mapping.macroType = m_kind;
+  KeyActionData action;
+  bool withAction = false;
+  const int selected = m_values ? m_values->GetCurSel() : -1;
+  switch (m_kind) {
+    case kCustomKeyMacroMode:
+    case kCustomKeyShortcutMode:
+    case kCustomKeyMouseMode:
+    case kCustomKeyProfileMode: {
+      // An empty list (no macro, no profile) leaves nothing to choose: the dialog stays as it is.
+      if (selected < 0) return;
+      const int value = static_cast<int>(m_values->GetItemData(selected));
+      mapping.macroValue = value;
+      mapping.macroDesc = m_values->GetItemText(selected);
+      if (m_kind == kCustomKeyMacroMode) {
+        std::vector<MacroStep> steps;
+        if (m_store.ListMacroSteps(value, steps) == 0) return Refuse(lang::kMacroHasNoSteps);
+      } else if (m_kind == kCustomKeyProfileMode) {
+        action = {.description = mapping.macroDesc, .parameter = std::to_string(value), .type = m_kind};
+        withAction = true;
+      }
+      break;
     }
-    mapping.macroType = fn::kMacro;
-  } else {
-    mapping.macroType = fn::kShortcut;
+    case kCustomKeyCombinationMode:
+      if (m_capturedKey == 0) return Refuse(lang::kCombinationWithoutKey);
+      mapping.macroValue = m_capturedKey;
+      mapping.macroValue2 = ModifierBits();
+      mapping.macroDesc = KeyCombinationLabel(mapping.macroValue2, m_capturedKey);
+      break;
+    case kCustomKeyProgramMode: {
+      const std::string path = host::ProgramPathOf(EntryText());
+      if (path.empty()) return Refuse(lang::kProgramNotFound);
+      // The label is the program's file name; the path is what runs.
+      mapping.macroDesc = path.substr(path.rfind('/') + 1);
+      action = {.description = mapping.macroDesc, .parameter = path, .type = m_kind};
+      withAction = true;
+      break;
+    }
+    case kCustomKeyWebMode: {
+      std::string address = EntryText();
+      const std::size_t first = address.find_first_not_of(" \t");
+      address = first == std::string::npos ? std::string()
+                                           : address.substr(first, address.find_last_not_of(" \t") - first + 1);
+      if (host::WebAddressOf(address).empty()) return Refuse(lang::kAddressNotWeb);
+      mapping.macroDesc = address;
+      action = {.description = address, .parameter = {}, .type = m_kind};
+      withAction = true;
+      break;
+    }
+    case kCustomKeyTextMode: {
+      const std::string text = EntryText();
+      if (text.empty()) return Refuse(lang::kTextEmpty);
+      mapping.macroDesc = text;
+      action = {.description = text, .parameter = {}, .type = m_kind};
+      withAction = true;
+      break;
+    }
+    default:
+      return;
   }
-  if (m_store.SaveKeyMapping(mapping) <= 0) {
+  // A program, an address, a text or a profile goes into its own row with the mapping, in one step.
+  if (m_store.SetKeyFunction(mapping, withAction ? &action : nullptr) <= 0) {
     // The store refused the row (a read-only or vanished database): say so; the page shows what is stored.
-    ShowMessageBox(m_hWnd, LanguageText(lang::kMappingNotSaved), LanguageText(titleKey), kMessageBoxNotice);
-    return;
+    return Refuse(lang::kMappingNotSaved);
   }
   DoOK();
 }
@@ -187,7 +410,23 @@ LRESULT CustomKeyDlg::OnMessage(UINT id, UINT code, WPARAM, LPARAM) {
       if (code == NOTIFY_CLICK) DoCancel();
       break;
     case kIdKeyDlgKind:
-      if (code == NOTIFY_CLICK && m_kind) FillValues(m_kind->GetCurData());
+      if (code == NOTIFY_CLICK && m_kindBox) {
+        const int kind = static_cast<int>(m_kindBox->GetCurData());
+        if (IsMode(kind) && kind != m_kind) ShowKind(kind);
+      }
+      break;
+    case kIdKeyDlgEntry:
+      // The key field waits for a key while it has the focus.
+      if (m_kind == kCustomKeyCombinationMode && code == NOTIFY_EDITBEGIN) {
+        m_capturing = true;
+        if (m_entry && m_capturedKey == 0) m_entry->SetControlTitle(LanguageText(lang::kPressKeyPrompt).c_str());
+      } else if (code == NOTIFY_EDITEND && m_capturing) {
+        m_capturing = false;
+        if (m_entry && m_capturedKey == 0) m_entry->SetControlTitle("");
+      }
+      break;
+    case kIdKeyDlgBrowse:
+      if (code == NOTIFY_CLICK) Browse();
       break;
     case kIdKeyDlgConfirm:
       if (code == NOTIFY_CLICK) Confirm();

@@ -39,12 +39,19 @@ constexpr ItemText kItemTexts[] = {
 struct MenuEntry {
   int id;
   int textKey;
+  int dialogMode;  // the kind the key-function dialog opens with; 0: the entry stores at once
 };
 constexpr MenuEntry kKeyMenu[] = {
-    {kKeyMenuRestoreDefault, lang::kRestoreDefault},
-    {kKeyMenuMacro, lang::kKindMacro},
-    {kKeyMenuShortcut, lang::kKindShortcut},
-    {kKeyMenuDisable, lang::kDisableKey},
+    {kKeyMenuRestoreDefault, lang::kRestoreDefault, 0},
+    {kKeyMenuMacro, lang::kKindMacro, kCustomKeyMacroMode},
+    {kKeyMenuShortcut, lang::kKindShortcut, kCustomKeyShortcutMode},
+    {kKeyMenuCombination, lang::kKeyCombination, kCustomKeyCombinationMode},
+    {kKeyMenuMouseButton, lang::kKindMouseButton, kCustomKeyMouseMode},
+    {kKeyMenuProgram, lang::kKindRunProgram, kCustomKeyProgramMode},
+    {kKeyMenuWebPage, lang::kKindOpenWebPage, kCustomKeyWebMode},
+    {kKeyMenuText, lang::kKindTypeText, kCustomKeyTextMode},
+    {kKeyMenuProfile, lang::kKindSwitchProfile, kCustomKeyProfileMode},
+    {kKeyMenuDisable, lang::kDisableKey, 0},
 };
 
 bool HasListValues(int macroType) {
@@ -239,8 +246,9 @@ KeyMapping CustomKeyPage::MappingFor(int keyCode, int macroType, int value, cons
 
 bool CustomKeyPage::StoreMapping(const KeyMapping& mapping, int titleKey) {
   ProfileStore& store = m_context.Store();
-  const int id = store.SaveKeyMapping(mapping);
-  // SaveKeyMapping answers 0 both for "back to default" and for a refused write: what the store holds now tells
+  // The function replaced may leave a parameter row (a program, an address, a text, a profile): it goes too.
+  const int id = store.SetKeyFunction(mapping);
+  // SetKeyFunction answers 0 both for "back to default" and for a refused write: what the store holds now tells
   // them apart.
   KeyMapping stored;
   const bool present = store.GetKeyMapping(mapping.profile, mapping.fnLayer, mapping.keyCode, stored);
@@ -309,10 +317,12 @@ void CustomKeyPage::OnKeyMenu(int itemId) {
       StoreMapping(MappingFor(key, fn::kDisabled, 1, LanguageText(lang::kDisableKey)), lang::kDisableKey);
       ClearListCheck();
       break;
-    case kKeyMenuMacro:
-    case kKeyMenuShortcut: {
+    default: {
+      int mode = 0;
+      for (const MenuEntry& entry : kKeyMenu)
+        if (entry.id == itemId) mode = entry.dialogMode;
+      if (mode == 0) break;
       // Host remapping is always on: no limit on the keys that play macros or shortcuts.
-      const int mode = itemId == kKeyMenuMacro ? kCustomKeyMacroMode : kCustomKeyShortcutMode;
       const int result =
           ShowCustomKeyDlg(m_context.Window().GetSafeHwnd(), m_context.Store(), key, m_context.CurrentProfile(), mode);
       // The dialog may also have been left after a refused write: the view shows what is stored either way.
@@ -320,8 +330,6 @@ void CustomKeyPage::OnKeyMenu(int itemId) {
       if (result == kCustomKeyConfirmed) m_context.RefreshHostRemapping();
       break;
     }
-    default:
-      break;
   }
 }
 

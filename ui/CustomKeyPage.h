@@ -24,6 +24,12 @@ inline constexpr int kKeyMenuRestoreDefault = 606;
 inline constexpr int kKeyMenuDisable = 607;
 inline constexpr int kKeyMenuMacro = 608;
 inline constexpr int kKeyMenuShortcut = 609;
+inline constexpr int kKeyMenuCombination = 610;
+inline constexpr int kKeyMenuMouseButton = 611;
+inline constexpr int kKeyMenuProgram = 612;
+inline constexpr int kKeyMenuWebPage = 613;
+inline constexpr int kKeyMenuText = 614;
+inline constexpr int kKeyMenuProfile = 615;
 
 // True for the key values the Fn key is known by (the layout's HID usage and the legacy value 255): its function
 // cannot be changed.

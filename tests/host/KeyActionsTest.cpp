@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/KeyActions.h"
+#include "model/KeyFunctionType.h"
 #include "store/ProfileStore.h"
 
 namespace keltrane::host {
@@ -78,11 +79,12 @@ struct Bench : KeyActionPoster {
         });
   }
   void PostKeyAction(int id) override { posted.push_back(id); }
-  void Map(int keyCode, int type, int value) {
+  void Map(int keyCode, int type, int value, int modifiers = 0) {
     KeyMapping m;
     m.keyCode = keyCode;
     m.macroType = type;
     m.macroValue = value;
+    m.macroValue2 = modifiers;
     keyMap[keyCode] = m;
   }
   // The input changes of the reports written since the last call.
@@ -109,9 +111,39 @@ TEST(KeyActionsTest, MappedKeysPressAndReleaseOnTheDevice) {
     int value;
     std::vector<Change> onPress;
     std::vector<Change> onRelease;
+    int modifiers = 0;
   };
+  constexpr int kUsageShift = 0xE1;
+  constexpr int kUsageWin = 0xE3;
   const Case cases[] = {
       {"keyboard usage", 2, kUsageA, {{kKey, kUsageA, true}}, {{kKey, kUsageA, false}}},
+      // Key combinations: the modifiers down before the key, up after it in reverse order.
+      {"Ctrl+A",
+       2,
+       kUsageA,
+       {{kKey, kUsageCtrl, true}, {kKey, kUsageA, true}},
+       {{kKey, kUsageA, false}, {kKey, kUsageCtrl, false}},
+       kModifierCtrl},
+      {"Ctrl+Shift+Alt+Win+A",
+       2,
+       kUsageA,
+       {{kKey, kUsageCtrl, true},
+        {kKey, kUsageShift, true},
+        {kKey, kUsageAlt, true},
+        {kKey, kUsageWin, true},
+        {kKey, kUsageA, true}},
+       {{kKey, kUsageA, false},
+        {kKey, kUsageWin, false},
+        {kKey, kUsageAlt, false},
+        {kKey, kUsageShift, false},
+        {kKey, kUsageCtrl, false}},
+       kModifierCtrl | kModifierShift | kModifierAlt | kModifierWin},
+      {"Shift+mute plays the media key alone",
+       2,
+       235,
+       {{kConsumer, 0x0E2, true}},
+       {{kConsumer, 0x0E2, false}},
+       kModifierShift},
       {"mute", 2, 235, {{kConsumer, 0x0E2, true}}, {{kConsumer, 0x0E2, false}}},
       {"first media value", 2, 232, {{kConsumer, 0x183, true}}, {{kConsumer, 0x183, false}}},
       {"last media value", 2, 249, {{kConsumer, 0x194, true}}, {{kConsumer, 0x194, false}}},
@@ -128,7 +160,7 @@ TEST(KeyActionsTest, MappedKeysPressAndReleaseOnTheDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bench b;
-    b.Map(30, c.type, c.value);
+    b.Map(30, c.type, c.value, c.modifiers);
     b.actions->OnFilterKey(0, 30, 1);
     EXPECT_EQ(b.NewChanges(), c.onPress);
     b.actions->OnFilterKey(0, 30, 0);
@@ -345,8 +377,34 @@ TEST(KeyActionsTest, WebAddresses) {
       {"example.com/path://x", "https://www.example.com/path://x"},
       {"localhost:8080", "https://www.localhost:8080"},
       {"://example.com", "https://www.://example.com"},
+      {"HTTPS://example.com", "HTTPS://example.com"},
+      // Nothing but web pages opens, whatever a stored or imported profile says.
+      {"file:///etc/passwd", ""},
+      {"javascript://alert(1)", ""},
+      {"ftp://example.com", ""},
   };
   for (const auto& [typed, expected] : cases) EXPECT_EQ(WebAddressOf(typed), expected) << typed;
+}
+
+TEST(KeyActionsTest, ProgramPaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/bin/sh", "/bin/sh"},
+      {"  /bin/sh ", "/bin/sh"},
+      {"sh", "/usr/bin/sh"},
+      {"", ""},
+      {"   ", ""},
+      {"/etc/passwd", ""},  // not executable
+      {"/usr/bin", ""},     // a folder
+      {"/no/such/program", ""},
+      {"bin/sh", ""},  // relative
+      {"no-such-program-keltrane", ""},
+  };
+  for (const auto& [typed, expected] : cases) {
+    std::string want = expected;
+    // PATH may list /bin before /usr/bin on some systems.
+    if (std::string(typed) == "sh" && ProgramPathOf(typed) == "/bin/sh") want = "/bin/sh";
+    EXPECT_EQ(ProgramPathOf(typed), want) << typed;
+  }
 }
 
 struct RunnerLog : KeyActionRunner {
@@ -366,6 +424,7 @@ TEST(KeyActionsTest, KeyActionRecordsRunByType) {
       {{"", "/usr/bin/prog a", 8}, {"start /usr/bin/prog a"}},
       {{"", "", 8}, {}},
       {{"example.com", "", 9}, {"open https://www.example.com"}},
+      {{"file:///etc/passwd", "", 9}, {}},
       {{"", "", 9}, {}},
       {{"hello", "", 10}, {"paste hello"}},
       {{"", "", 10}, {}},

@@ -228,6 +228,45 @@ TEST_F(StoreData, KeyActionDataRowsAreAddedAndRead) {
   EXPECT_FALSE(m_store.GetKeyActionData(999, data));
 }
 
+// A key's function with its parameter row is written, replaced and removed in one step: the row goes with the last
+// mapping that uses it, and a failing write leaves both tables as they were.
+TEST_F(StoreData, AKeyFunctionAndItsParameterRowAreStoredAndRemovedTogether) {
+  const KeyActionData program{.description = "editor", .parameter = "/usr/bin/editor", .type = 0};
+  const int id = m_store.SetKeyFunction(Mapping(1, 0x04, fn::kStartProgram, 0, "editor"), &program);
+  ASSERT_GT(id, 0);
+  KeyMapping read;
+  ASSERT_TRUE(m_store.GetKeyMapping(1, 0, 0x04, read));
+  EXPECT_EQ(read.macroType, fn::kStartProgram);
+  KeyActionData data;
+  ASSERT_TRUE(m_store.GetKeyActionData(read.macroValue, data));
+  EXPECT_EQ(data.parameter, "/usr/bin/editor");
+  EXPECT_EQ(data.type, fn::kStartProgram);  // the row repeats the mapping's kind
+
+  // Another function on the key: the program's row goes with it.
+  EXPECT_GT(m_store.SetKeyFunction(Mapping(1, 0x04, fn::kDisabled, 1)), 0);
+  EXPECT_EQ(Count("t_key_otherdata"), "0");
+
+  // A row another profile's mapping still uses (a copied profile) stays; back to default returns 0.
+  const KeyActionData text{.description = "hello", .parameter = "", .type = 0};
+  ASSERT_GT(m_store.SetKeyFunction(Mapping(1, 0x05, fn::kTypeText, 0, "hello"), &text), 0);
+  ASSERT_TRUE(m_store.GetKeyMapping(1, 0, 0x05, read));
+  ASSERT_GT(m_store.SaveKeyMapping(Mapping(2, 0x05, fn::kTypeText, read.macroValue, "hello")), 0);
+  EXPECT_EQ(m_store.SetKeyFunction(Mapping(1, 0x05, fn::kDefault, 0)), 0);
+  EXPECT_FALSE(m_store.GetKeyMapping(1, 0, 0x05, read));
+  EXPECT_EQ(Count("t_key_otherdata"), "1");
+  EXPECT_EQ(m_store.SetKeyFunction(Mapping(2, 0x05, fn::kDefault, 0)), 0);
+  EXPECT_EQ(Count("t_key_otherdata"), "0");
+
+  // The mapping's insert fails after its parameter row was added: nothing of it stays, the old function too.
+  ASSERT_GT(m_store.SetKeyFunction(Mapping(1, 0x06, fn::kMacro, 3)), 0);
+  FailWhen("INSERT", "t_key_macro_data", "1");
+  const KeyActionData web{.description = "example.com", .parameter = "", .type = 0};
+  EXPECT_EQ(m_store.SetKeyFunction(Mapping(1, 0x06, fn::kOpenAddress, 0, "example.com"), &web), 0);
+  EXPECT_EQ(Count("t_key_otherdata"), "0");
+  ASSERT_TRUE(m_store.GetKeyMapping(1, 0, 0x06, read));
+  EXPECT_EQ(read.macroType, fn::kMacro);
+}
+
 // ---- Macros ------------------------------------------------------------------
 
 TEST_F(StoreData, MacroRecordsCreateUpdateAndRead) {

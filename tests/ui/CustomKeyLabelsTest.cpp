@@ -62,6 +62,17 @@ TEST(CustomKeyLabels, LabelsComeFromTheValueOrTheDescriptionByKind) {
   }
 }
 
+TEST(CustomKeyLabels, KeyCombinationsAreNamedModifiersFirst) {
+  const std::pair<int, int> combinations[] = {{kModifierCtrl, 0x06},
+                                              {kModifierWin | kModifierAlt | kModifierShift | kModifierCtrl, 0x3A},
+                                              {kModifierShift | kModifierAlt, 0x2C},
+                                              {0, 0x04},
+                                              {kModifierCtrl, 0x3FF}};
+  const char* const names[] = {"Ctrl+C", "Ctrl+Shift+Alt+Win+F1", "Shift+Alt+SPACE", "A", "Ctrl+1023"};
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    EXPECT_EQ(KeyCombinationLabel(combinations[i].first, combinations[i].second), names[i]);
+}
+
 TEST(CustomKeyLabels, MacroWordIsLocalisedOnlyInEnglishAndBrazilianPortuguese) {
   struct Case {
     std::string name;

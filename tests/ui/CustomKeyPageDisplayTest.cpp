@@ -25,6 +25,8 @@
 #include "ui/MessageBox.h"
 
 // Xlib last (in the fixture): its macros would break the headers above.
+#include <X11/keysym.h>
+
 #include "MainWindowFixture.h"
 
 using namespace LumoUI;
@@ -166,6 +168,30 @@ class CustomKeyPageDisplay : public ui_test::MainWindowFixture {
           {.macroId = id, .type = 2 + i % 2, .recordIndex = i, .value = 65, .delayTime = 10, .description = "A"});
     Store().AddMacroSteps(list);
     return id;
+  }
+
+  // XTest: a click on control `id` of dialog `dlg`, and a key pressed or released (the dialog has the pointer, so
+  // the server gives it the key).
+  void XClick(MDialog& dlg, UINT id) {
+    CPoint p = dlg.GetControl(id)->GetRect().CenterPoint();
+    dlg.ClientToScreen(&p);
+    XTestFakeMotionEvent(m_x, -1, p.x, p.y, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_x, 1, False, CurrentTime);
+    XFlush(m_x);
+  }
+  void XKey(KeySym sym, bool press) {
+    XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, sym), press ? True : False, CurrentTime);
+    XFlush(m_x);
+  }
+  static void SetEntry(MDialog& dlg, const char* text) {
+    if (auto* entry = dynamic_cast<MEdit*>(dlg.GetControl(kui::kIdKeyDlgEntry))) entry->SetControlTitle(text);
+  }
+  static void SelectValue(MDialog& dlg, long data) {
+    auto* values = dynamic_cast<MComboBox*>(dlg.GetControl(kui::kIdKeyDlgValues));
+    ASSERT_NE(values, nullptr);
+    for (int i = 0; i < values->GetItemCount(); ++i)
+      if (values->GetItemData(i) == data) values->SetCurSel(i);
   }
 };
 
@@ -345,6 +371,134 @@ TEST_F(CustomKeyPageDisplay, AnEmptyMacroIsRefusedAndAMacroWithStepsIsStoredWith
   EXPECT_EQ(TipOf(kKeyF5)[1], Text(lang::kKindMacro));
   EXPECT_EQ(TipOf(kKeyF5)[2], Text(lang::kMacroWord) + " 4");
   EXPECT_EQ(Text(lang::kKindKeyFunction), "Função de tecla") << "the Portuguese file was not read";
+}
+
+TEST_F(CustomKeyPageDisplay, EveryKindOfTheDialogIsStoredWithItsParameterAndApplied) {
+  OpenPage();
+  const int games = Store().AddProfile({.name = "Games"});
+  ASSERT_GT(games, 0);
+  struct Case {
+    const char* name;
+    int item;
+    int key;
+    std::function<void(MDialog&)> fill;  // runs with the dialog open; the confirm follows 900 ms later
+    int type;
+    int value;  // for the kinds without a parameter row
+    int modifiers;
+    std::string desc;
+    std::string actionParam;     // kinds 8 to 11: the parameter row's param (its description is `desc`)
+    const char* shot = nullptr;  // the dialog's screenshot just before the confirm
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+C typed into the key field", kui::kKeyMenuCombination, 0x05,
+       [this](MDialog& dlg) {
+         XClick(dlg, kui::kIdKeyDlgEntry);
+         ui_test::After(300, [this] {
+           XKey(XK_Control_L, true);
+           XKey(XK_c, true);
+           XKey(XK_c, false);
+           XKey(XK_Control_L, false);
+         });
+       },
+       keltrane::fn::kKey, 0x06, keltrane::kModifierCtrl, "Ctrl+C", "", "key_function_combination"},
+      {"the back button", kui::kKeyMenuMouseButton, 0x07, [](MDialog& dlg) { SelectValue(dlg, 8); },
+       keltrane::fn::kMouseButton, 8, 0, Text(lang::kMouseBack), ""},
+      {"a program by its name", kui::kKeyMenuProgram, 0x08, [](MDialog& dlg) { SetEntry(dlg, " sh "); },
+       keltrane::fn::kStartProgram, 0, 0, "sh", "/usr/bin/sh", "key_function_program"},
+      {"a web page", kui::kKeyMenuWebPage, 0x09, [](MDialog& dlg) { SetEntry(dlg, "example.com/a?b=1"); },
+       keltrane::fn::kOpenAddress, 0, 0, "example.com/a?b=1", ""},
+      {"a text", kui::kKeyMenuText, 0x0A, [](MDialog& dlg) { SetEntry(dlg, "Grüße, ✓"); }, keltrane::fn::kTypeText, 0,
+       0, "Grüße, ✓", ""},
+      {"a profile", kui::kKeyMenuProfile, 0x0B, [games](MDialog& dlg) { SelectValue(dlg, games); },
+       keltrane::fn::kSwitchProfile, 0, 0, "Games", std::to_string(games)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnWindow(kui::kCustomKeyDlgTitle, [&](HWND dlg) {
+      ASSERT_NE(dlg, nullptr) << "the key-function dialog did not open";
+      c.fill(*DialogOf(dlg));
+      if (c.shot) {
+        ui_test::After(700, [dlg, shot = std::string(c.shot)] {
+          EXPECT_EQ(toolkit_test::CompareScreenWithRender(*DialogOf(dlg), ui_test::kShots, shot), 0) << shot;
+        });
+      }
+      ui_test::After(900, [] { ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgConfirm); });
+    });
+    ChooseFromKeyMenu(c.key, c.item);
+    ASSERT_TRUE(Pump([] { return !Manager::FindWindowW("LumoClient", kui::kCustomKeyDlgTitle); }, 8000));
+    Headless::PumpFor(150);
+    KeyMapping stored;
+    ASSERT_TRUE(Stored(c.key, &stored));
+    EXPECT_EQ(stored.macroType, c.type);
+    EXPECT_EQ(stored.macroValue2, c.modifiers);
+    EXPECT_EQ(stored.macroDesc, c.desc);
+    if (keltrane::IsKeyActionKind(c.type)) {
+      keltrane::KeyActionData action;
+      ASSERT_TRUE(Store().GetKeyActionData(stored.macroValue, action));
+      EXPECT_EQ(action.type, c.type);
+      EXPECT_EQ(action.description, c.desc);
+      // PATH may find sh in /bin first.
+      if (c.type == keltrane::fn::kStartProgram && action.parameter == "/bin/sh") action.parameter = "/usr/bin/sh";
+      EXPECT_EQ(action.parameter, c.actionParam);
+    } else {
+      EXPECT_EQ(stored.macroValue, c.value);
+    }
+    KeyMapping applied;
+    ASSERT_TRUE(InHostTable(c.key, &applied));
+    EXPECT_EQ(applied.macroType, c.type);
+    EXPECT_EQ(applied.macroValue2, c.modifiers);
+    EXPECT_TRUE(Marked(c.key));
+  }
+
+  // Another function on the program's key takes its parameter row with it.
+  KeyMapping program;
+  ASSERT_TRUE(Stored(0x08, &program));
+  ChooseFromKeyMenu(0x08, kui::kKeyMenuDisable);
+  keltrane::KeyActionData gone;
+  EXPECT_FALSE(Store().GetKeyActionData(program.macroValue, gone));
+}
+
+TEST_F(CustomKeyPageDisplay, AFunctionThatCannotWorkIsRefusedWithItsReasonAndNothingIsStored) {
+  OpenPage();
+  struct Case {
+    int item;
+    const char* entry;  // null: the entry is left as it is
+    int kindText;
+    int reason;
+  };
+  const Case cases[] = {
+      {kui::kKeyMenuCombination, nullptr, lang::kKeyCombination, lang::kCombinationWithoutKey},
+      {kui::kKeyMenuProgram, "/etc/passwd", lang::kKindRunProgram, lang::kProgramNotFound},
+      {kui::kKeyMenuProgram, "no-such-program-keltrane", lang::kKindRunProgram, lang::kProgramNotFound},
+      {kui::kKeyMenuWebPage, "file:///etc/passwd", lang::kKindOpenWebPage, lang::kAddressNotWeb},
+      {kui::kKeyMenuWebPage, "   ", lang::kKindOpenWebPage, lang::kAddressNotWeb},
+      {kui::kKeyMenuText, "", lang::kKindTypeText, lang::kTextEmpty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry ? c.entry : "no key");
+    Notice refusal;
+    bool stayedOpen = false;
+    OnWindow(kui::kCustomKeyDlgTitle, [&](HWND dlg) {
+      ASSERT_NE(dlg, nullptr);
+      if (c.entry) SetEntry(*DialogOf(dlg), c.entry);
+      OnWindow(kui::kMessageBoxTitle, [&](HWND box) {
+        ReadAndCloseMessageBox(box, &refusal);
+        ui_test::After(300, [&] {
+          stayedOpen = Manager::FindWindowW("LumoClient", kui::kCustomKeyDlgTitle) != nullptr;
+          ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgClose);
+        });
+      });
+      ui_test::ClickControl(kui::kCustomKeyDlgTitle, kui::kIdKeyDlgConfirm);
+    });
+    ChooseFromKeyMenu(kKeyQ, c.item);
+    ASSERT_TRUE(Pump([] { return !Manager::FindWindowW("LumoClient", kui::kCustomKeyDlgTitle); }, 8000));
+    EXPECT_TRUE(refusal.shown);
+    EXPECT_EQ(refusal.title, Text(c.kindText));
+    EXPECT_EQ(refusal.body, Text(c.reason));
+    EXPECT_TRUE(stayedOpen);
+    KeyMapping none;
+    EXPECT_FALSE(Stored(kKeyQ, &none));
+  }
 }
 
 TEST_F(CustomKeyPageDisplay, RestoreDefaultRemovesTheMappingAndDisableShowsItsTip) {
