@@ -246,9 +246,8 @@ bool RunKeyActionRecord(ProfileStore& store, int actionId, KeyActionRunner& runn
 }
 
 std::string ProgramPathOf(const std::string& typed) {
-  const std::size_t first = typed.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const std::string name = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  const std::string name = text::TrimSpace(typed);
+  if (name.empty()) return {};
   if (name.find('/') == std::string::npos) {
     gchar* found = g_find_program_in_path(name.c_str());
     if (!found) return {};

@@ -2,17 +2,17 @@
 // confirmed mapping.
 #include "ui/CustomKeyDlg.h"
 
-#include <gtk/gtk.h>
-
 #include "app/AppState.h"
 #include "app/KeyMappingLabels.h"
 #include "app/Language.h"
+#include "base/Text.h"
 #include "formats/KeyCodes.h"
 #include "host/KeyActions.h"
 #include "model/KeyFunctionType.h"
 #include "model/LanguageKeys.h"
 #include "model/Records.h"
 #include "store/ProfileStore.h"
+#include "ui/DesktopFileChooser.h"
 #include "ui/MessageBox.h"
 
 namespace keltrane::ui {
@@ -116,20 +116,7 @@ constexpr int kKeyNameChars = 60;
 }  // namespace
 
 std::string ChooseProgramWithDesktop() {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(LanguageText(lang::kTipBrowse).c_str(), nullptr,
-                                                             GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_file_chooser_set_current_folder(chooser, "/usr/bin");
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  std::string path;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-      path = chosen;
-      g_free(chosen);
-    }
-  }
-  g_object_unref(dialog);
-  return path;
+  return ChooseFileWithDesktop({.title = LanguageText(lang::kTipBrowse), .folder = "/usr/bin"});
 }
 
 CustomKeyDlg::CustomKeyDlg(ProfileStore& store, int keyCode, int profileId, int mode)
@@ -375,10 +362,7 @@ void CustomKeyDlg::Confirm() {
       break;
     }
     case kCustomKeyWebMode: {
-      std::string address = EntryText();
-      const std::size_t first = address.find_first_not_of(" \t");
-      address = first == std::string::npos ? std::string()
-                                           : address.substr(first, address.find_last_not_of(" \t") - first + 1);
+      const std::string address = text::TrimSpace(EntryText());
       if (host::WebAddressOf(address).empty()) return Refuse(lang::kAddressNotWeb);
       mapping.macroDesc = address;
       action = {.description = address, .parameter = {}, .type = m_kind};

@@ -3,7 +3,6 @@
 #include "ui/MacroPage.h"
 
 #include <gdk/gdk.h>
-#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +17,7 @@
 #include "model/LanguageKeys.h"
 #include "platform/XkbKeyNames.h"
 #include "store/ProfileStore.h"
+#include "ui/DesktopFileChooser.h"
 #include "ui/MessageBox.h"
 
 namespace keltrane::ui {
@@ -138,28 +138,11 @@ constexpr UINT kEditingControls[] = {
 
 // The GTK file chooser of the macro files.
 std::string ChooseMacroFile(bool save, const std::string& suggestedName) {
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
-                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, save ? "Macro (*.xml)" : "Macros (*.xml)");
-  gtk_file_filter_add_pattern(filter, "*.xml");
-  gtk_file_filter_add_pattern(filter, "*.XML");
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-  if (save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggestedName.c_str());
-  }
-  std::string path;
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
-      path = chosen;
-      g_free(chosen);
-    }
-  }
-  g_object_unref(chooser);
-  return path;
+  return ChooseFileWithDesktop({.title = LanguageText(save ? lang::kExport : lang::kImport),
+                                .save = save,
+                                .suggestedName = suggestedName,
+                                .filterName = save ? "Macro (*.xml)" : "Macros (*.xml)",
+                                .patterns = {"*.xml", "*.XML"}});
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // export operations, and the desktop's file dialog they ask for files with.
 #include "ui/ProfilePanel.h"
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -15,6 +13,7 @@
 #include "model/LanguageIds.h"
 #include "model/LanguageKeys.h"
 #include "store/ProfileStore.h"
+#include "ui/DesktopFileChooser.h"
 #include "ui/MessageBox.h"
 #include "ui/PopupMenu.h"
 
@@ -78,28 +77,11 @@ class ImportListener : public ProfileFilesListener {
 
 std::string ChooseProfileFileWithDesktop(ProfileFileDialog kind, const std::string& suggestedName) {
   const bool save = kind == ProfileFileDialog::kExport;
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(LanguageText(save ? lang::kExport : lang::kImport).c_str(), nullptr,
-                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, save ? "Profile (*.xml)" : "Custom Key (*.xml)");
-  gtk_file_filter_add_pattern(filter, "*.xml");
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
-  if (save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
-  }
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  std::string path;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-    if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-      path = chosen;
-      g_free(chosen);
-    }
-  }
-  g_object_unref(dialog);
-  return path;
+  return ChooseFileWithDesktop({.title = LanguageText(save ? lang::kExport : lang::kImport),
+                                .save = save,
+                                .suggestedName = suggestedName,
+                                .filterName = save ? "Profile (*.xml)" : "Custom Key (*.xml)",
+                                .patterns = {"*.xml"}});
 }
 
 ProfilePanel::ProfilePanel(PageContext& context) : m_context(context), m_chooser(ChooseProfileFileWithDesktop) {}
